@@ -1,0 +1,21 @@
+#include "platform/app/App.h"
+#include "platform/app/CommandLine.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto cl = gloam::parseCommandLine(args, error);
+    if (!cl) {
+        std::fprintf(stderr, "gloam: %s\n", error.c_str());
+        return 2;
+    }
+    if (cl->help) {
+        std::fputs(gloam::usageText().c_str(), stdout);
+        return 0;
+    }
+    return gloam::runApp(*cl);
+}

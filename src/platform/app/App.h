@@ -1,0 +1,16 @@
+#pragma once
+// Runs the game as the command line asks: validate, headless, or in a window.
+
+#include "platform/app/CommandLine.h"
+
+namespace gloam {
+
+// The scene the application opens first when no --scene is given.
+inline constexpr const char* kStartSceneName = "Start";
+
+// Returns the process exit code.
+int runApp(const CommandLine& cl);
+int runValidate();
+int runHeadless(const CommandLine& cl);
+
+}  // namespace gloam

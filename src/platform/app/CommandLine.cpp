@@ -1,0 +1,131 @@
+#include "platform/app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace gloam {
+namespace {
+
+bool parseDouble(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+bool parseUnsigned(const std::string& s, uint64_t& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    uint64_t a = 0, b = 0;
+    if (!parseUnsigned(s.substr(0, x), a) || !parseUnsigned(s.substr(x + 1), b)) return false;
+    if (a < 16 || b < 16 || a > 16384 || b > 16384) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return R"(usage: gloam [options]
+  (no options)            play from the start scene in a window
+  --scene NAME            start at that scene (a scene name, or the path of a scene file)
+  --touch                 on-screen touch controls; the mouse acts as a finger
+  --headless              simulate without window or sound (needs --seconds)
+  --seconds S             simulate S seconds of game time, then stop
+  --seed N                random seed (default 1)
+  --step DT               fixed frame time of a headless run (default 1/60 s)
+  --input FILE            feed a timed input script
+  --dump-state FILE       at the end, write the whole scene state as JSON
+  --screenshot FILE.png   render the last frame to a PNG (needs a display or Xvfb)
+  --size WxH              window or screenshot size (default 1280x720)
+  --data-dir DIR          where the settings store and the log live
+  --validate              load every scene file; print errors as file:line:column: message
+  --help                  show this text
+
+input script: one event a line, "TIME COMMAND ARGS", time in seconds since the start, # comments
+  axis NAME VALUE         set a virtual axis (held until changed)
+  button NAME             a virtual button down in exactly one frame
+  touch ID down|move|up X Y   a finger, pixels from the bottom-left corner
+  mouse X Y               move the mouse
+  click X Y               primary button press and release at that point
+  key NAME                a key down in one frame
+  call TYPE OPERATION [ARG]              on the first active component of that type
+  call OBJECT/PATH TYPE OPERATION [ARG]  on the component of that object
+)";
+}
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/gloam";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/gloam";
+    return "gloam-data";
+}
+
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    CommandLine cl;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") cl.help = true;
+        else if (a == "--headless") cl.headless = true;
+        else if (a == "--validate") cl.validate = true;
+        else if (a == "--touch") cl.touch = true;
+        else if (a == "--scene") { if (!value(cl.scene)) return std::nullopt; }
+        else if (a == "--input") { if (!value(cl.inputFile)) return std::nullopt; }
+        else if (a == "--dump-state") { if (!value(cl.dumpStateFile)) return std::nullopt; }
+        else if (a == "--screenshot") { if (!value(cl.screenshotFile)) return std::nullopt; }
+        else if (a == "--data-dir") { if (!value(cl.dataDir)) return std::nullopt; }
+        else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseDouble(v, s) || s < 0) {
+                error = "--seconds takes a number of seconds >= 0, not '" + v + "'";
+                return std::nullopt;
+            }
+            cl.seconds = s;
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!parseUnsigned(v, cl.seed)) {
+                error = "--seed takes a whole number >= 0, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--step") {
+            double s = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseDouble(v, s) || s <= 0 || s > 1) {
+                error = "--step takes a frame time in seconds, 0 < DT <= 1, not '" + v + "'";
+                return std::nullopt;
+            }
+            cl.step = static_cast<float>(s);
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            if (!parseSize(v, cl.width, cl.height)) {
+                error = "--size takes WIDTHxHEIGHT in pixels (16..16384), not '" + v + "'";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    if (cl.headless && !cl.seconds) {
+        error = "--headless needs --seconds S";
+        return std::nullopt;
+    }
+    return cl;
+}
+
+}  // namespace gloam

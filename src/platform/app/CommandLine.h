@@ -1,0 +1,34 @@
+#pragma once
+// The `gloam` command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gloam {
+
+struct CommandLine {
+    bool help = false;
+    bool headless = false;
+    bool validate = false;
+    bool touch = false;
+    std::string scene;             // name or path; empty = the start scene
+    std::optional<double> seconds; // simulate this long, then stop
+    uint64_t seed = 1;
+    float step = 1.0f / 60.0f;     // fixed frame time of a headless run
+    std::string inputFile;
+    std::string dumpStateFile;
+    std::string screenshotFile;
+    int width = 1280;
+    int height = 720;
+    std::string dataDir;           // empty = $XDG_DATA_HOME/gloam
+};
+
+// Parses argv; on a bad argument returns nullopt and sets `error`.
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error);
+std::string usageText();
+// $XDG_DATA_HOME/gloam, else ~/.local/share/gloam, else ./gloam-data.
+std::string defaultDataDir();
+
+}  // namespace gloam

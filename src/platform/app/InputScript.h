@@ -1,0 +1,37 @@
+#pragma once
+// Timed input scripts: one event a line, "TIME COMMAND ARGS" (see usageText()). Events are
+// applied in the input phase of the first frame whose run time has reached their time.
+
+#include <string>
+#include <vector>
+
+namespace gloam {
+
+class Runtime;
+
+struct ScriptEvent {
+    double time = 0;
+    int line = 0;
+    std::string command;
+    std::vector<std::string> args;
+};
+
+class InputScript {
+public:
+    // Parses the text; false with "file:line: message" errors when any line is bad.
+    bool parse(const std::string& text, const std::string& fileName, std::vector<std::string>& errors);
+    bool load(const std::string& path, std::vector<std::string>& errors);
+
+    // Applies every event that is due at the run's current (unscaled) time.
+    void apply(Runtime& runtime);
+    bool finished() const { return m_next >= m_events.size(); }
+    const std::vector<ScriptEvent>& events() const { return m_events; }
+
+private:
+    void applyOne(Runtime& runtime, const ScriptEvent& e);
+    std::vector<ScriptEvent> m_events;
+    size_t m_next = 0;
+    std::vector<int> m_clicksToRelease;  // mouse button released the frame after a click
+};
+
+}  // namespace gloam

@@ -1,0 +1,14 @@
+#pragma once
+// The JSON state dump: the scene, the time, every object with every field of every
+// component (public and private, under its own name), the settings store and the log.
+
+#include <string>
+
+namespace gloam {
+
+class Runtime;
+
+std::string dumpState(Runtime& runtime);
+bool writeStateDump(Runtime& runtime, const std::string& path);
+
+}  // namespace gloam

@@ -1,0 +1,50 @@
+#pragma once
+// Leveled log lines to stderr (and a log file when one is opened), with a ring of the last
+// lines kept for the state dump. Messages of the game's own are written exactly as given.
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gloam::log {
+
+enum class Level { Debug, Info, Warn, Error };
+
+void write(Level level, std::string_view tag, std::string_view message);
+
+// A plain game log line, written as it stands (the design's own messages).
+void line(std::string_view message);
+
+template <class... Args>
+void info(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
+    write(Level::Info, tag, fmt::format(f, std::forward<Args>(args)...));
+}
+template <class... Args>
+void warn(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
+    write(Level::Warn, tag, fmt::format(f, std::forward<Args>(args)...));
+}
+template <class... Args>
+void error(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
+    write(Level::Error, tag, fmt::format(f, std::forward<Args>(args)...));
+}
+template <class... Args>
+void debug(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
+    write(Level::Debug, tag, fmt::format(f, std::forward<Args>(args)...));
+}
+
+// Also append every line to this file (the data directory's gloam.log).
+void openFile(const std::string& path);
+void closeFile();
+void setMinimumLevel(Level level);
+// Lines below this level are not printed to stderr (still kept in the ring and the file).
+void setQuiet(bool quiet);
+
+// The last lines written, oldest first (at most 200).
+std::vector<std::string> recent();
+// Counts every line ever written with this exact text (tests use it to see a message appear).
+int countOf(std::string_view text);
+void clearRecent();
+
+}  // namespace gloam::log

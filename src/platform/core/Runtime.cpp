@@ -1,0 +1,94 @@
+#include "platform/core/Runtime.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/settings/SettingsStore.h"
+
+#include <cmath>
+
+namespace gloam {
+
+Runtime::Runtime(RuntimeOptions options)
+    : m_options(std::move(options)),
+      m_random(m_options.seed),
+      m_input(std::make_unique<Input>()),
+      m_assets(std::make_unique<AssetStore>()) {
+    if (m_options.dataDir.empty()) {
+        m_settings = SettingsStore::openInMemory();
+    } else {
+        m_settings = SettingsStore::open(m_options.dataDir + "/settings.db");
+        log::openFile(m_options.dataDir + "/gloam.log");
+    }
+    m_scenes = std::make_unique<SceneManager>(*this);
+}
+
+Runtime::~Runtime() {
+    // The scene goes first: its components may still use the store and the assets.
+    m_scenes.reset();
+    if (!m_options.dataDir.empty()) log::closeFile();
+}
+
+Scene* Runtime::scene() { return m_scenes->active(); }
+
+void Runtime::setTimeScale(float scale) {
+    if (!std::isfinite(scale) || scale < 0) {
+        log::warn("time", "time scale {} refused; it stays {}", scale, m_time.timeScale);
+        return;
+    }
+    m_time.timeScale = scale;
+}
+
+void Runtime::setListenerVolume(float volume) {
+    if (!std::isfinite(volume)) {
+        log::warn("audio", "listener volume {} refused; it stays {}", volume, m_listenerVolume);
+        return;
+    }
+    m_listenerVolume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+void Runtime::step(float dt) {
+    if (!std::isfinite(dt) || dt < 0) {
+        log::warn("time", "frame time {} is not a duration; this frame counts as 0", dt);
+        dt = 0;
+    } else if (dt > m_time.maximumDeltaTime) {
+        if (dt > 1.0f) log::warn("time", "frame time {:.3f} s clamped to {:.3f} s", dt, m_time.maximumDeltaTime);
+        dt = m_time.maximumDeltaTime;
+    }
+    m_time.unscaledDeltaTime = dt;
+    m_time.deltaTime = dt * m_time.timeScale;
+    m_time.unscaledTime += dt;
+    m_time.time += m_time.deltaTime;
+    ++m_time.frameCount;
+
+    // Input.
+    if (m_backend) m_backend->pollInput(*this);
+    if (m_inputHook) m_inputHook(*this);
+    m_scenes->advanceAsync();
+
+    if (Scene* s = scene()) {
+        s->runBeforeFrame();
+        // Fixed steps count scaled time, so a paused game simulates nothing.
+        m_fixedAccumulator += m_time.deltaTime;
+        int steps = 0;
+        const double fixed = m_time.fixedDeltaTime;
+        while (m_fixedAccumulator + 1e-9 >= fixed && steps < 8) {
+            s->runFixedStep(static_cast<float>(fixed));
+            m_fixedAccumulator -= fixed;
+            ++steps;
+        }
+        if (steps == 8) m_fixedAccumulator = 0;  // never spiral after a long frame
+        s->runStarts();
+        s->runUpdates();
+        s->runRoutines(m_time.time, m_time.frameCount);
+        s->runAfterUpdate();
+        s->flushDestroys();
+    }
+    m_scenes->processPending();
+    if (m_backend) m_backend->present(*this);
+    m_input->endFrame();
+}
+
+}  // namespace gloam

@@ -1,0 +1,88 @@
+#pragma once
+// The run time of one game process: time, input, randomness, the settings store, the
+// assets, the scene manager, and the frame. The frame order is:
+//   input -> fixed physics steps (with their reports) -> start for the newly enabled ->
+//   update -> timed routines -> deferred destroys and scene loads -> audio and drawing.
+
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace gloam {
+
+class AssetStore;
+class Input;
+class Scene;
+class SceneManager;
+class SettingsStore;
+
+// The real devices (window, drawing, sound output) or nothing, for headless runs.
+class FrameBackend {
+public:
+    virtual ~FrameBackend() = default;
+    // Pumps device events into the input model.
+    virtual void pollInput(class Runtime&) {}
+    // Plays sound and draws the frame.
+    virtual void present(class Runtime&) {}
+};
+
+struct RuntimeOptions {
+    std::string dataDir;        // settings store and log; empty = in-memory store, no log file
+    uint64_t seed = 1;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Time& time() { return m_time; }
+    const Time& time() const { return m_time; }
+    Input& input() { return *m_input; }
+    Random& random() { return m_random; }
+    SettingsStore& settings() { return *m_settings; }
+    AssetStore& assets() { return *m_assets; }
+    SceneManager& scenes() { return *m_scenes; }
+    // The scene being played, or nullptr before the first load.
+    Scene* scene();
+    const RuntimeOptions& options() const { return m_options; }
+
+    // The game time scale; NaN or negative values are refused with a log line.
+    void setTimeScale(float scale);
+    float timeScale() const { return m_time.timeScale; }
+
+    // Global listener volume 0..1 (the master volume the audio output applies).
+    float listenerVolume() const { return m_listenerVolume; }
+    void setListenerVolume(float volume);
+
+    // One whole frame of `dt` real seconds (clamped to a sane range with a log line).
+    void step(float dt);
+    // Called in the input phase of every frame (input scripts, tests).
+    void setInputHook(std::function<void(Runtime&)> hook) { m_inputHook = std::move(hook); }
+    void setBackend(FrameBackend* backend) { m_backend = backend; }
+    FrameBackend* backend() const { return m_backend; }
+
+    void quit() { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
+
+private:
+    RuntimeOptions m_options;
+    Time m_time;
+    Random m_random;
+    std::unique_ptr<Input> m_input;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<AssetStore> m_assets;
+    std::unique_ptr<SceneManager> m_scenes;
+    std::function<void(Runtime&)> m_inputHook;
+    FrameBackend* m_backend = nullptr;
+    double m_fixedAccumulator = 0;
+    float m_listenerVolume = 1.0f;
+    bool m_quitRequested = false;
+};
+
+}  // namespace gloam

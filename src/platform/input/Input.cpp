@@ -1,0 +1,181 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gloam {
+
+Input::Input() {
+    m_axes.reserve(32);
+    m_buttons.reserve(32);
+    m_keys.reserve(64);
+    m_touches.reserve(10);
+}
+
+bool Input::axisExists(std::string_view name) const {
+    return std::any_of(m_axes.begin(), m_axes.end(), [&](const Axis& a) { return a.name == name; });
+}
+
+void Input::createAxis(std::string_view name) {
+    if (!axisExists(name)) m_axes.push_back({std::string(name), 0.0f});
+}
+
+void Input::removeAxis(std::string_view name) {
+    std::erase_if(m_axes, [&](const Axis& a) { return a.name == name; });
+}
+
+void Input::setAxis(std::string_view name, float value) {
+    if (!std::isfinite(value)) value = 0.0f;  // a broken device reading must not poison the game
+    for (Axis& a : m_axes)
+        if (a.name == name) {
+            a.value = value;
+            return;
+        }
+    m_axes.push_back({std::string(name), value});
+}
+
+float Input::axis(std::string_view name) const {
+    for (const Axis& a : m_axes)
+        if (a.name == name) return a.value;
+    return 0.0f;
+}
+
+Input::Button* Input::findButton(std::string_view name) {
+    for (Button& b : m_buttons)
+        if (b.name == name) return &b;
+    return nullptr;
+}
+
+const Input::Button* Input::findButton(std::string_view name) const {
+    for (const Button& b : m_buttons)
+        if (b.name == name) return &b;
+    return nullptr;
+}
+
+Input::Button& Input::button(std::string_view name) {
+    if (Button* b = findButton(name)) return *b;
+    m_buttons.push_back({std::string(name)});
+    return m_buttons.back();
+}
+
+void Input::pressButton(std::string_view name) {
+    Button& b = button(name);
+    if (!b.held) b.down = true;
+    b.held = true;
+    b.releaseAfterFrame = false;
+}
+
+void Input::releaseButton(std::string_view name) {
+    Button& b = button(name);
+    if (b.held) b.up = true;
+    b.held = false;
+}
+
+void Input::tapButton(std::string_view name) {
+    pressButton(name);
+    button(name).releaseAfterFrame = true;
+}
+
+bool Input::buttonDown(std::string_view name) const {
+    const Button* b = findButton(name);
+    return b && b->down;
+}
+bool Input::buttonHeld(std::string_view name) const {
+    const Button* b = findButton(name);
+    return b && b->held;
+}
+bool Input::buttonUp(std::string_view name) const {
+    const Button* b = findButton(name);
+    return b && b->up;
+}
+
+void Input::touchDown(int fingerId, Vec2 position) {
+    for (Touch& t : m_touches)
+        if (t.fingerId == fingerId) {
+            t.phase = TouchPhase::Began;
+            t.deltaPosition = Vec2(0.0f);
+            t.position = position;
+            return;
+        }
+    m_touches.push_back({fingerId, TouchPhase::Began, position, Vec2(0.0f)});
+}
+
+void Input::touchMove(int fingerId, Vec2 position) {
+    for (Touch& t : m_touches)
+        if (t.fingerId == fingerId) {
+            t.deltaPosition += position - t.position;
+            t.position = position;
+            if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+            return;
+        }
+    m_touches.push_back({fingerId, TouchPhase::Began, position, Vec2(0.0f)});
+}
+
+void Input::touchUp(int fingerId, Vec2 position) {
+    for (Touch& t : m_touches)
+        if (t.fingerId == fingerId) {
+            t.deltaPosition += position - t.position;
+            t.position = position;
+            t.phase = TouchPhase::Ended;
+            return;
+        }
+}
+
+void Input::setMousePosition(Vec2 p) {
+    if (std::isfinite(p.x) && std::isfinite(p.y)) m_mousePosition = p;
+}
+
+bool Input::mouseButton(int b) const { return b >= 0 && b < 3 && m_mouse[b]; }
+bool Input::mouseButtonDown(int b) const { return b >= 0 && b < 3 && m_mouseDown[b]; }
+bool Input::mouseButtonUp(int b) const { return b >= 0 && b < 3 && m_mouseUp[b]; }
+
+void Input::setMouseButton(int b, bool down) {
+    if (b < 0 || b >= 3) return;
+    if (down && !m_mouse[b]) m_mouseDown[b] = true;
+    if (!down && m_mouse[b]) m_mouseUp[b] = true;
+    m_mouse[b] = down;
+}
+
+void Input::setKey(std::string_view name, bool down) {
+    for (Button& k : m_keys)
+        if (k.name == name) {
+            if (down && !k.held) k.down = true;
+            k.held = down;
+            return;
+        }
+    m_keys.push_back({std::string(name), down, down, false, false});
+}
+
+bool Input::keyHeld(std::string_view name) const {
+    for (const Button& k : m_keys)
+        if (k.name == name) return k.held;
+    return false;
+}
+
+bool Input::keyDown(std::string_view name) const {
+    for (const Button& k : m_keys)
+        if (k.name == name) return k.down;
+    return false;
+}
+
+void Input::endFrame() {
+    for (Button& b : m_buttons) {
+        b.down = false;
+        b.up = false;
+        if (b.releaseAfterFrame) {
+            b.held = false;
+            b.releaseAfterFrame = false;
+            b.up = true;
+        }
+    }
+    for (Button& k : m_keys) k.down = false;
+    for (int i = 0; i < 3; ++i) m_mouseDown[i] = m_mouseUp[i] = false;
+    m_mouseDelta = Vec2(0.0f);
+    std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    for (Touch& t : m_touches) {
+        if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
+        t.deltaPosition = Vec2(0.0f);
+    }
+}
+
+}  // namespace gloam

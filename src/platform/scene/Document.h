@@ -1,0 +1,79 @@
+#pragma once
+// A parsed YAML document with the position of every node, duplicate keys refused, anchors
+// and aliases refused, and nesting limited, so every error can name file, line and column.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace gloam {
+
+struct DocMark {
+    int line = 0;  // 1-based
+    int column = 0;
+};
+
+class DocNode {
+public:
+    enum class Kind { Null, Scalar, Sequence, Map };
+
+    Kind kind() const { return m_kind; }
+    bool isNull() const { return m_kind == Kind::Null; }
+    bool isScalar() const { return m_kind == Kind::Scalar; }
+    bool isSequence() const { return m_kind == Kind::Sequence; }
+    bool isMap() const { return m_kind == Kind::Map; }
+    DocMark mark() const { return m_mark; }
+    // The scalar text; quoted tells whether it was written in quotes (then never a number).
+    const std::string& scalar() const { return m_scalar; }
+    bool quoted() const { return m_quoted; }
+
+    // Sequence items, or map entries in file order (keys are scalars).
+    size_t size() const { return m_items.size(); }
+    const DocNode& operator[](size_t i) const { return *m_items[i].second; }
+    const std::vector<std::pair<std::unique_ptr<DocNode>, std::unique_ptr<DocNode>>>& entries() const {
+        return m_items;
+    }
+    // The value under a map key, or nullptr.
+    const DocNode* get(std::string_view key) const;
+    const DocNode* keyNode(std::string_view key) const;
+
+    // Building (used by the parser and by code that makes documents).
+    static std::unique_ptr<DocNode> make(Kind kind, DocMark mark);
+    void setScalar(std::string text, bool quoted) {
+        m_scalar = std::move(text);
+        m_quoted = quoted;
+    }
+    void append(std::unique_ptr<DocNode> item) { m_items.emplace_back(nullptr, std::move(item)); }
+    void insert(std::unique_ptr<DocNode> key, std::unique_ptr<DocNode> value) {
+        m_items.emplace_back(std::move(key), std::move(value));
+    }
+    std::unique_ptr<DocNode> clone() const;
+
+private:
+    Kind m_kind = Kind::Null;
+    DocMark m_mark;
+    std::string m_scalar;
+    bool m_quoted = false;
+    std::vector<std::pair<std::unique_ptr<DocNode>, std::unique_ptr<DocNode>>> m_items;
+};
+
+struct DocError {
+    std::string file;
+    DocMark mark;
+    std::string message;
+    // "file:line:column: message"
+    std::string text() const;
+};
+
+struct ParsedDocument {
+    std::unique_ptr<DocNode> root;  // null when parsing failed
+    std::vector<DocError> errors;
+};
+
+// Parses YAML text; never throws. An empty document gives a Null root.
+ParsedDocument parseDocument(std::string_view text, const std::string& fileName);
+ParsedDocument parseDocumentFile(const std::string& path);
+
+}  // namespace gloam

@@ -1,0 +1,186 @@
+#include "platform/scene/SceneManager.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/SceneFile.h"
+
+#include <filesystem>
+
+namespace gloam {
+namespace {
+std::vector<SceneManager::ServiceFactory>& factories() {
+    static std::vector<SceneManager::ServiceFactory> f;
+    return f;
+}
+}  // namespace
+
+void SceneManager::registerServiceFactory(ServiceFactory factory) { factories().push_back(std::move(factory)); }
+
+SceneManager::SceneManager(Runtime& runtime) : m_runtime(runtime) {}
+
+SceneManager::~SceneManager() {
+    m_asyncBuilt.reset();
+    m_active.reset();
+}
+
+std::string SceneManager::nameOf(const std::string& nameOrPath) {
+    if (nameOrPath.find('/') == std::string::npos && nameOrPath.find(".yaml") == std::string::npos) return nameOrPath;
+    return std::filesystem::path(nameOrPath).stem().string();
+}
+
+bool SceneManager::exists(const std::string& nameOrPath) const {
+    std::error_code ec;
+    return !nameOrPath.empty() && std::filesystem::is_regular_file(sceneFilePath(nameOrPath), ec);
+}
+
+bool SceneManager::loadScene(const std::string& nameOrPath) {
+    if (!exists(nameOrPath)) {
+        log::error("scene", "no scene named '{}'; the current scene stays", nameOrPath);
+        return false;
+    }
+    m_pending = nameOrPath;
+    return true;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& nameOrPath) {
+    auto op = std::make_shared<AsyncLoad>();
+    op->m_name = nameOf(nameOrPath);
+    op->m_file = sceneFilePath(nameOrPath);
+    if (!exists(nameOrPath)) {
+        log::error("scene", "no scene named '{}'; the current scene stays", nameOrPath);
+        op->m_failed = true;
+        op->m_done = true;
+        return op;
+    }
+    m_async = op;
+    m_asyncBuilt.reset();
+    return op;
+}
+
+void SceneManager::advanceAsync() {
+    if (!m_async || m_async->m_done) return;
+    AsyncLoad& op = *m_async;
+    std::vector<DocError> errors;
+    if (op.m_stage == 0) {
+        ParsedDocument doc = parseDocumentFile(op.m_file);
+        if (!doc.root) {
+            for (const auto& e : doc.errors) log::error("scene", "{}", e.text());
+            log::error("scene", "scene '{}' refused; the current scene stays", op.m_name);
+            op.m_failed = op.m_done = true;
+            m_async.reset();
+            return;
+        }
+        op.m_document = std::move(doc.root);
+        op.m_progress = 0.5f;
+        op.m_stage = 1;
+    } else if (op.m_stage == 1) {
+        m_asyncBuilt = build(*op.m_document, op.m_name, op.m_file, errors);
+        if (!m_asyncBuilt) {
+            for (const auto& e : errors) log::error("scene", "{}", e.text());
+            log::error("scene", "scene '{}' refused; the current scene stays", op.m_name);
+            op.m_failed = op.m_done = true;
+            m_async.reset();
+            return;
+        }
+        op.m_progress = 0.9f;
+        op.m_stage = 2;  // replaced at the end of this frame
+    }
+}
+
+void SceneManager::processPending() {
+    if (m_async && m_async->m_stage == 2 && m_asyncBuilt) {
+        auto op = m_async;
+        m_async.reset();
+        m_pending.clear();
+        op->m_progress = 1.0f;
+        op->m_done = true;
+        op->m_document.reset();
+        swapTo(std::move(m_asyncBuilt));
+        return;
+    }
+    if (m_pending.empty()) return;
+    std::string name = std::move(m_pending);
+    m_pending.clear();
+    loadNow(name, nullptr);
+}
+
+bool SceneManager::loadNow(const std::string& nameOrPath, std::vector<DocError>* errors) {
+    std::string file = sceneFilePath(nameOrPath);
+    if (!exists(nameOrPath)) {
+        log::error("scene", "no scene named '{}'; the current scene stays", nameOrPath);
+        if (errors) errors->push_back({file, {1, 1}, "no scene named '" + nameOrPath + "'"});
+        return false;
+    }
+    ParsedDocument doc = parseDocumentFile(file);
+    if (!doc.root) {
+        for (const auto& e : doc.errors) log::error("scene", "{}", e.text());
+        if (errors) errors->insert(errors->end(), doc.errors.begin(), doc.errors.end());
+        log::error("scene", "scene '{}' refused; the current scene stays", nameOf(nameOrPath));
+        return false;
+    }
+    return buildAndSwap(*doc.root, nameOf(nameOrPath), file, errors);
+}
+
+bool SceneManager::loadFromText(const std::string& text, const std::string& name, std::vector<DocError>* errors) {
+    ParsedDocument doc = parseDocument(text, name + ".yaml");
+    if (!doc.root) {
+        for (const auto& e : doc.errors) log::error("scene", "{}", e.text());
+        if (errors) errors->insert(errors->end(), doc.errors.begin(), doc.errors.end());
+        return false;
+    }
+    return buildAndSwap(*doc.root, name, name + ".yaml", errors);
+}
+
+Scene& SceneManager::loadEmpty(const std::string& name) {
+    auto scene = std::make_unique<Scene>(m_runtime, name);
+    for (auto& f : factories())
+        if (auto s = f(*scene)) scene->addService(std::move(s));
+    swapTo(std::move(scene));
+    return *m_active;
+}
+
+bool SceneManager::buildAndSwap(const DocNode& document, const std::string& name, const std::string& file,
+                                std::vector<DocError>* errors) {
+    std::vector<DocError> local;
+    std::unique_ptr<Scene> scene = build(document, name, file, local);
+    if (!scene) {
+        for (const auto& e : local) log::error("scene", "{}", e.text());
+        log::error("scene", "scene '{}' refused; the current scene stays", name);
+        if (errors) errors->insert(errors->end(), local.begin(), local.end());
+        return false;
+    }
+    swapTo(std::move(scene));
+    return true;
+}
+
+std::unique_ptr<Scene> SceneManager::build(const DocNode& document, const std::string& name, const std::string& file,
+                                           std::vector<DocError>& errors) {
+    auto scene = std::make_unique<Scene>(m_runtime, name);
+    scene->setBuilding(true);
+    if (!buildScene(document, file, *scene, m_runtime.assets(), errors)) return nullptr;
+    for (auto& f : factories())
+        if (auto s = f(*scene)) scene->addService(std::move(s));
+    return scene;
+}
+
+void SceneManager::swapTo(std::unique_ptr<Scene> scene) {
+    // The old scene ends completely before the new one wakes.
+    m_active.reset();
+    m_active = std::move(scene);
+    m_active->setBuilding(false);
+    m_active->bringAllToLife();
+    log::info("scene", "scene '{}' loaded", m_active->name());
+}
+
+bool SceneManager::validate(const std::string& nameOrPath, std::vector<DocError>& errors) {
+    std::string file = sceneFilePath(nameOrPath);
+    ParsedDocument doc = parseDocumentFile(file);
+    if (!doc.root) {
+        errors.insert(errors.end(), doc.errors.begin(), doc.errors.end());
+        return false;
+    }
+    return build(*doc.root, nameOf(nameOrPath), file, errors) != nullptr;
+}
+
+}  // namespace gloam

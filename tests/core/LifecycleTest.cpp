@@ -1,0 +1,145 @@
+#include "Recorder.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+namespace gloam::test {
+namespace {
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { hookLog().clear(); }
+    Runtime runtime;
+    Scene& scene = runtime.scenes().loadEmpty("lifecycle");
+};
+
+TEST_F(LifecycleTest, HooksRunInOrderAcrossFrames) {
+    SceneObject& a = scene.createObject("A");
+    a.addComponent<Recorder>();
+    EXPECT_EQ(hookLog(), (std::vector<std::string>{"A.awake", "A.onEnable"}));
+    runtime.step(1.0f / 60);
+    runtime.step(1.0f / 60);
+    EXPECT_EQ(hookLog(), (std::vector<std::string>{"A.awake", "A.onEnable", "A.start", "A.update", "A.update"}));
+    scene.destroy(a);
+    EXPECT_EQ(hookLog().size(), 5u) << "destroy waits for the end of the frame";
+    runtime.step(1.0f / 60);
+    EXPECT_EQ(hookLog().back(), "A.onDestroy");
+    EXPECT_EQ(hookLog()[hookLog().size() - 2], "A.onDisable");
+}
+
+TEST_F(LifecycleTest, DisabledComponentAwakesButStartsOnlyWhenEnabled) {
+    SceneObject& a = scene.createObject("A");
+    scene.setBuilding(true);
+    auto* r = a.addComponent<Recorder>();
+    r->setEnabled(false);
+    scene.setBuilding(false);
+    EXPECT_TRUE(hookLog().empty());
+    scene.bringToLife(a);  // already live: nothing new
+    runtime.step(0.016f);
+    EXPECT_EQ(hookLog(), (std::vector<std::string>{"A.awake"}));
+    r->setEnabled(true);
+    EXPECT_EQ(hookLog().back(), "A.onEnable");
+    runtime.step(0.016f);
+    EXPECT_EQ(hookLog(), (std::vector<std::string>{"A.awake", "A.onEnable", "A.start", "A.update"}));
+}
+
+TEST_F(LifecycleTest, LateActivationOfASubtreeWakesChildrenInOrder) {
+    scene.setBuilding(true);
+    SceneObject& parent = scene.createObject("P");
+    SceneObject& child = scene.createObject("C", &parent.transform());
+    parent.addComponent<Recorder>();
+    child.addComponent<Recorder>();
+    parent.setActive(false);
+    scene.setBuilding(false);
+    scene.bringAllToLife();
+    runtime.step(0.016f);
+    EXPECT_TRUE(hookLog().empty()) << "an inactive subtree does not wake";
+    EXPECT_FALSE(child.activeInHierarchy());
+    parent.setActive(true);
+    EXPECT_EQ(hookLog(), (std::vector<std::string>{"P.awake", "P.onEnable", "C.awake", "C.onEnable"}));
+    parent.setActive(false);
+    EXPECT_EQ(hookLog().back(), "C.onDisable");
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+}
+
+TEST_F(LifecycleTest, EmptyReferenceStopsTheCallAndPlayGoesOn) {
+    SceneObject& a = scene.createObject("A");
+    SceneObject& b = scene.createObject("B");
+    auto* r = a.addComponent<Recorder>();
+    r->other = &b;
+    r->TouchOther();
+    EXPECT_EQ(b.name(), "B!");
+    scene.destroy(b);
+    runtime.step(0.016f);
+    EXPECT_FALSE(r->other) << "a reference reads empty after a destroy";
+    EXPECT_EQ(r->other.get(), nullptr);
+    EXPECT_THROW(r->TouchOther(), MissingReference);
+    log::clearRecent();
+    Scene::guarded(*r, "TouchOther", [&] { r->TouchOther(); });
+    auto lines = log::recent();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Recorder on 'A'"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("'other'"), std::string::npos) << lines[0];
+}
+
+TEST_F(LifecycleTest, FindsByTypeTagNameAndPathAmongActiveObjects) {
+    SceneObject& root = scene.createObject("Level");
+    SceneObject& door = scene.createObject("Door", &root.transform());
+    SceneObject& hidden = scene.createObject("Hidden", &root.transform());
+    door.setTag("Interact");
+    hidden.setTag("Interact");
+    auto* r1 = door.addComponent<Recorder>();
+    hidden.addComponent<Recorder>();
+    hidden.setActive(false);
+    EXPECT_EQ(scene.findFirst<Recorder>(), r1);
+    EXPECT_EQ(scene.findAll<Recorder>().size(), 1u);
+    EXPECT_EQ(scene.findAll<Recorder>(true).size(), 2u);
+    EXPECT_EQ(scene.findWithTag("Interact"), &door);
+    EXPECT_EQ(scene.findObject("Hidden"), nullptr);
+    EXPECT_EQ(scene.findByPath("Level/Hidden"), &hidden);
+    EXPECT_EQ(door.getComponentInParent<Recorder>(), r1);
+    EXPECT_EQ(root.transform().child(1), &hidden.transform());
+    hidden.transform().setSiblingIndex(0);
+    EXPECT_EQ(hidden.transform().siblingIndex(), 0);
+    EXPECT_EQ(door.transform().siblingIndex(), 1);
+}
+
+TEST_F(LifecycleTest, SetParentKeepsTheWorldPose) {
+    SceneObject& a = scene.createObject("A");
+    SceneObject& b = scene.createObject("B");
+    a.transform().setPosition({10, 0, 0});
+    a.transform().setEulerAngles({0, 90, 0});
+    b.transform().setPosition({10, 0, 5});
+    b.transform().setParent(&a.transform());
+    Vec3 p = b.transform().position();
+    EXPECT_NEAR(p.x, 10, 1e-4);
+    EXPECT_NEAR(p.z, 5, 1e-4);
+    Vec3 local = b.transform().localPosition();
+    EXPECT_NEAR(local.x, -5, 1e-4) << "a quarter turn maps world +z onto local -x";
+    a.transform().setPosition({0, 0, 0});
+    EXPECT_NEAR(b.transform().position().z, 5, 1e-4);
+    EXPECT_NEAR(b.transform().position().x, 0, 1e-4);
+}
+
+TEST_F(LifecycleTest, DestroyingAParentEndsTheWholeSubtree) {
+    SceneObject& p = scene.createObject("P");
+    SceneObject& c = scene.createObject("C", &p.transform());
+    p.addComponent<Recorder>();
+    c.addComponent<Recorder>();
+    Ref<SceneObject> childRef(&c);
+    scene.destroy(p);
+    EXPECT_EQ(scene.findObject("C"), &c) << "still there until the end of the frame";
+    runtime.step(0.016f);
+    EXPECT_FALSE(childRef);
+    EXPECT_TRUE(scene.roots().empty());
+    EXPECT_EQ(std::count(hookLog().begin(), hookLog().end(), "C.onDestroy"), 1);
+    EXPECT_EQ(std::count(hookLog().begin(), hookLog().end(), "P.onDestroy"), 1);
+}
+
+}  // namespace
+}  // namespace gloam::test
