@@ -32,13 +32,13 @@ TEST_F(LifecycleTest, HooksRunInOrderAcrossFrames) {
 }
 
 TEST_F(LifecycleTest, DisabledComponentAwakesButStartsOnlyWhenEnabled) {
-    SceneObject& a = scene.createObject("A");
     scene.setBuilding(true);
+    SceneObject& a = scene.createObject("A");
     auto* r = a.addComponent<Recorder>();
     r->setEnabled(false);
     scene.setBuilding(false);
-    EXPECT_TRUE(hookLog().empty());
-    scene.bringToLife(a);  // already live: nothing new
+    EXPECT_TRUE(hookLog().empty()) << "nothing wakes while the scene is being built";
+    scene.bringToLife(a);
     runtime.step(0.016f);
     EXPECT_EQ(hookLog(), (std::vector<std::string>{"A.awake"}));
     r->setEnabled(true);
@@ -133,7 +133,8 @@ TEST_F(LifecycleTest, DestroyingAParentEndsTheWholeSubtree) {
     c.addComponent<Recorder>();
     Ref<SceneObject> childRef(&c);
     scene.destroy(p);
-    EXPECT_EQ(scene.findObject("C"), &c) << "still there until the end of the frame";
+    EXPECT_TRUE(childRef) << "still there until the end of the frame";
+    EXPECT_EQ(scene.findObject("C"), nullptr) << "but lookups no longer return it";
     runtime.step(0.016f);
     EXPECT_FALSE(childRef);
     EXPECT_TRUE(scene.roots().empty());

@@ -172,6 +172,7 @@ void Scene::flushDestroys() {
 }
 
 void Scene::destroyAll() {
+    for (auto& s : m_services) s->onSceneEnding();
     m_routines.stopEverything();
     for (size_t i = 0; i < m_roots.size(); ++i) {
         SceneObject& o = m_roots[i]->sceneObject();
@@ -183,8 +184,9 @@ void Scene::destroyAll() {
     m_allComponents.clear();
     m_ticking.clear();
     m_unstarted.clear();
-    // Free children before parents.
-    while (!m_roots.empty()) eraseObject(m_roots.back()->sceneObject());
+    // Everything goes at once: no object outlives another's hooks, so the order of freeing
+    // does not matter (transform destructors touch no parent or child).
+    m_roots.clear();
     m_objects.clear();
     m_services.clear();
 }

@@ -26,6 +26,8 @@ public:
     virtual ~SceneService() = default;
     // After the scene's objects have come to life.
     virtual void onSceneStarted() {}
+    // Before the scene's objects end at unload (their onDisable/onDestroy follow).
+    virtual void onSceneEnding() {}
     // Fixed-step simulation, with the reports it produces (physics).
     virtual void fixedStep(float /*dt*/) {}
     // After input, before the fixed steps (interface pointer routing).

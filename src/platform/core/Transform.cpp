@@ -52,6 +52,7 @@ void Transform::markDirty() {
 }
 
 uint64_t Transform::version() const { return m_version; }
+uint64_t Transform::latestVersion() { return g_versionCounter; }
 
 void Transform::setLocalPosition(Vec3 p) {
     m_localPosition = p;

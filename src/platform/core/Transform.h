@@ -67,6 +67,8 @@ public:
     // Bumped on every change of this transform or of an ancestor; colliders and renderers
     // compare it to know when to follow.
     uint64_t version() const;
+    // The newest version any transform has taken: unchanged means no transform changed anywhere.
+    static uint64_t latestVersion();
 
 private:
     friend class Scene;

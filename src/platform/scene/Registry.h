@@ -57,6 +57,9 @@ using CallArg = std::variant<std::monostate, int, float, bool, std::string, Hand
 
 enum class ArgKind { None, Int, Float, Bool, String, Object, Component };
 
+// The pointer hooks a component type overrides, as bits of ComponentType::pointerHooks().
+enum PointerHook : unsigned { kPointerDownHook = 1u, kDragHook = 2u, kEndDragHook = 4u, kPointerUpHook = 8u };
+
 struct OperationInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
@@ -80,6 +83,10 @@ public:
     // True when an object of `other`'s type is also one of this type (same or a subtype).
     bool isBaseOf(const ComponentType& other) const;
     const ComponentType* base() const { return m_base; }
+    // Which pointer hooks the type overrides (PointerHook bits): the interface routes pointer
+    // events to the nearest object whose components handle them.
+    unsigned pointerHooks() const { return m_pointerHooks; }
+    void setPointerHooks(unsigned hooks) { m_pointerHooks = hooks; }
 
     // Used by TypeBuilder.
     void addField(FieldInfo f);
@@ -91,6 +98,7 @@ private:
     Factory m_factory;
     bool m_ticks;
     const ComponentType* m_base = nullptr;
+    unsigned m_pointerHooks = 0;
     std::vector<FieldInfo> m_fields;
     std::vector<OperationInfo> m_operations;
 };
@@ -238,6 +246,12 @@ private:
                     if constexpr (std::is_abstract_v<Type>) return nullptr;                       \
                     else return std::make_unique<Type>();                                         \
                 }, ticks);                                                                        \
+            using PointerHookFn = void (::gloam::Component::*)(const ::gloam::PointerEvent&);     \
+            t->setPointerHooks(                                                                   \
+                (std::is_same_v<decltype(&Type::onPointerDown), PointerHookFn> ? 0u : ::gloam::kPointerDownHook) | \
+                (std::is_same_v<decltype(&Type::onDrag), PointerHookFn> ? 0u : ::gloam::kDragHook) |   \
+                (std::is_same_v<decltype(&Type::onEndDrag), PointerHookFn> ? 0u : ::gloam::kEndDragHook) | \
+                (std::is_same_v<decltype(&Type::onPointerUp), PointerHookFn> ? 0u : ::gloam::kPointerUpHook)); \
             ::gloam::TypeBuilder<Type> builder(*t);                                               \
             Type::describe(builder);                                                              \
             ::gloam::Registry::instance().add(*t);                                                \

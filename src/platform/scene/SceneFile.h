@@ -1,24 +1,44 @@
 #pragma once
 // Scene files and templates.
 //
-// A scene file (assets/scenes/NAME.yaml) holds optional `settings`, asset sections
-// (`sounds`, `materials`, ...) and `objects`. A template file (assets/templates/NAME.yaml)
-// holds one `object` (and may declare assets too). Objects are written as:
+// A scene file (assets/scenes/NAME.yaml; the stem is the scene name) is a map of sections:
 //
-//   - name: Door1
-//     tag: Untagged          # optional
-//     layer: Default         # optional, by name or number
-//     active: true           # optional
-//     position: [0, 0, 0]    # local; rotation [x, y, z] degrees or {quaternion: [...]}; scale
-//     components:
-//       - AutomaticDoor: {m_speed: 2}
-//       - BoxCollider: {size: [1, 2, 0.1], enabled: false}
-//     children: [ ... ]
-//   - template: Player      # places assets/templates/Player.yaml
-//     name: Player           # optional rename; position/rotation/scale/active/tag/layer too
-//     overrides:             # field values inside the placed copy, by path from its root
-//       - {path: Camera, Camera: {fieldOfView: 70}}
-//       - {Enemy: {walkSpeed: 2.5}}
+//   settings:              # optional; kept whole for services (Scene::settingsSection)
+//     navigation: {agentRadius: 0.4}
+//   sounds:                # any section registered with AssetStore::registerSection: a
+//     - {name: Creak, file: creak.wav}   # list whose items go to that section's loader
+//   objects:               # the root objects, in order
+//     - name: Door1          # required, no '/'
+//       tag: Untagged        # optional
+//       layer: Default       # optional, by name or number 0..31
+//       active: true         # optional
+//       position: [0, 0, 0]  # local to the parent; rotation [x, y, z] degrees or
+//       rotation: [0, 90, 0] # {quaternion: [x, y, z, w]}; scale [x, y, z]
+//       components:
+//         - AutomaticDoor: {m_speed: 2, m_target: Level/Hinge}
+//         - BoxCollider: {size: [1, 2, 0.1], enabled: false}   # `enabled`: the enabled flag
+//         - AudioSource                                        # all fields at their defaults
+//       children: [ ... ]    # objects again
+//     - template: Player     # a copy of assets/templates/Player.yaml
+//       name: Player         # optional rename; position/rotation/scale/active/tag/layer too
+//       overrides:           # fields inside the copy: path from its root (default the root
+//         - {path: Camera, Camera: {fieldOfView: 70}}         # itself), then component
+//         - {Enemy: {walkSpeed: 2.5, m_target: Player}}       # types with their values
+//
+// A template file (assets/templates/NAME.yaml) holds `object:` (one object, written as
+// above) and optional asset sections. Inside a template, paths are relative to the root of
+// the placed copy ("." is the root, "Eyes/Left" a descendant); the values of a placement's
+// overrides are read where the placement is written, so in a scene file they resolve from
+// the scene root (a placed monster can point at the scene's player). Templates may place
+// other templates, never themselves (directly or through others). A placement takes no
+// components or children of its own. Every template is read once into the asset store;
+// a `Template*` field names one by its file stem and reads it on first use.
+//
+// Loading builds in two phases: every object and component of the scene (placed templates
+// included), then every field value, so a path may name any object whatever the order.
+// Errors are `file:line:column: message`; the loader collects all it can find in a file,
+// never throws and never stops at the first. A component type's field named `enabled`
+// cannot be set from a file: that key is the component's enabled flag.
 
 #include "platform/scene/Document.h"
 
@@ -39,15 +59,24 @@ class Template;
 bool buildScene(const DocNode& root, const std::string& file, Scene& scene, AssetStore& assets,
                 std::vector<DocError>& errors);
 
-// The template of that name (loaded from assets/templates/ the first time), or nullptr
-// with the errors.
+// The template of that name (read from assets/templates/ the first time), or nullptr with
+// the errors. Reading checks the file's shape; the object is checked when it is built (a
+// scene placing it, a scene whose fields name it, or instantiate).
 Template* loadTemplate(const std::string& name, AssetStore& assets, std::vector<DocError>& errors);
 
-// Creates a copy of a template in a running scene, brought to life at once.
+// Creates a copy of a template in a running scene: built unborn, every field filled, then
+// brought to life (awake, onEnable) at once. On any error the errors are logged, the
+// result is nullptr and whatever was built is destroyed without ever waking (lookups skip
+// it at once; it is freed at the end of the frame). In a scene still being built the copy
+// wakes with the rest of the scene.
 SceneObject* instantiate(const Template& t, Scene& scene, Transform* parent = nullptr);
 
-// Where scene and template files live: $GLOAM_ASSETS, else ./assets, else the source tree.
+// Where scene and template files live: $GLOAM_ASSETS, else ./assets when it holds scenes/,
+// else <exe dir>/../assets or <exe dir>/../../assets, else the source tree's assets.
 std::string assetsRoot();
+// A path (holding '/' or ending in .yaml) as it is; a name as assetsRoot()/scenes/NAME.yaml.
+// A NUL byte anywhere, or a name that is empty or holds '..' or '\\', gives "" after a
+// log line.
 std::string sceneFilePath(const std::string& nameOrPath);
 // Scene names: the stems of assets/scenes/*.yaml, sorted.
 std::vector<std::string> sceneNames();

@@ -1,0 +1,68 @@
+// The cost of one frame with 1,000 components that each tick and run a routine, and the
+// heap allocations a steady-state frame makes (the target is 0).
+
+#include "CountingAllocator.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/FieldCodecs.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneManager.h"
+
+#include <benchmark/benchmark.h>
+
+namespace gloam::bench {
+
+// A component with a frame tick and a looping routine that waits scaled time.
+class Spinner : public Component {
+    GLOAM_COMPONENT(Spinner)
+public:
+    float speed = 90.0f;
+    float angle = 0;
+    int pulses = 0;
+
+    void start() override { startRoutine(Pulse()); }
+    void update() override {
+        angle += speed * runtime().time().deltaTime;
+        if (angle > 360.0f) angle -= 360.0f;
+    }
+    Routine Pulse() {
+        for (;;) {
+            co_await wait(0.05f);
+            ++pulses;
+            // A routine started on a hot path: the frames come from the pool.
+            startRoutine(Blink());
+        }
+    }
+    Routine Blink() {
+        co_await nextFrame();
+        ++pulses;
+    }
+};
+
+GLOAM_COMPONENT_BEGIN(Spinner)
+t.field("speed", &Spinner::speed);
+t.state("angle", &Spinner::angle);
+GLOAM_COMPONENT_END
+
+static void BM_FrameWith1000TickingComponents(benchmark::State& state) {
+    Runtime runtime;
+    Scene& scene = runtime.scenes().loadEmpty("bench");
+    for (int i = 0; i < 1000; ++i) scene.createObject("S").addComponent<Spinner>();
+    for (int i = 0; i < 120; ++i) runtime.step(1.0f / 60);  // warm up: starts, pools, capacities
+
+    uint64_t frames = 0;
+    AllocationScope allocations;
+    for (auto _ : state) {
+        runtime.step(1.0f / 60);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(frames);
+    state.counters["routines"] = static_cast<double>(scene.routines().activeCount());
+}
+BENCHMARK(BM_FrameWith1000TickingComponents)->Unit(benchmark::kMicrosecond);
+
+}  // namespace gloam::bench
+
+BENCHMARK_MAIN();
