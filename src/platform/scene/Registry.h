@@ -167,6 +167,13 @@ public:
         add(name, member, true);
         return *this;
     }
+    // Run-time state shared by every instance of the type (a static member): dumped with
+    // each instance, not accepted from a scene file.
+    template <class T>
+    TypeBuilder& sharedState(const char* name, T* variable) {
+        m_type.addField({name, true, &codecOf<T>(), [variable](void*) -> void* { return variable; }});
+        return *this;
+    }
     TypeBuilder& op(const char* name, void (C::*fn)()) {
         m_type.addOperation({name, ArgKind::None, nullptr,
                              [fn](Component& c, const CallArg&) { (static_cast<C&>(c).*fn)(); }});

@@ -1,0 +1,25 @@
+#include "platform/physics/BoxCollider.h"
+
+#include "platform/scene/FieldCodecs.h"
+
+namespace gloam {
+
+ColliderShape BoxCollider::shape() const {
+    ColliderShape s;
+    Vec3 scale;
+    if (!beginShape(s, scale)) return s;
+    if (!usableLengths(size)) {
+        s.problem = "its size must be finite, not negative and not huge";
+        return s;
+    }
+    s.kind = ColliderShape::Kind::Box;
+    s.size = size * scale;
+    return s;
+}
+
+GLOAM_COMPONENT_BEGIN(BoxCollider)
+    t.inherits<Collider>();
+    t.field("size", &BoxCollider::size);
+GLOAM_COMPONENT_END
+
+}  // namespace gloam

@@ -1,0 +1,25 @@
+#include "platform/physics/SphereCollider.h"
+
+#include "platform/scene/FieldCodecs.h"
+
+namespace gloam {
+
+ColliderShape SphereCollider::shape() const {
+    ColliderShape s;
+    Vec3 scale;
+    if (!beginShape(s, scale)) return s;
+    if (!usableLength(radius)) {
+        s.problem = "its radius must be finite, not negative and not huge";
+        return s;
+    }
+    s.kind = ColliderShape::Kind::Sphere;
+    s.size = Vec3(radius * std::max({scale.x, scale.y, scale.z}), 0, 0);
+    return s;
+}
+
+GLOAM_COMPONENT_BEGIN(SphereCollider)
+    t.inherits<Collider>();
+    t.field("radius", &SphereCollider::radius);
+GLOAM_COMPONENT_END
+
+}  // namespace gloam

@@ -1,0 +1,75 @@
+#pragma once
+// A triangle mesh in memory, shared by drawing and physics: a position per vertex, with
+// optional normals and texture coordinates (one per position), and three indices per
+// triangle.
+//
+// Winding: the engine looks along +Z with +X to the right and +Y up (Transform::forward,
+// right, up). Seen that way from in front of a face, its corners run counter-clockwise,
+// so cross(b - a, c - a) points behind the face (against its normal); a view transform
+// that flips Z for OpenGL sees them counter-clockwise, GL's default front face.
+//
+// Built-in primitives answer to these names wherever a mesh is named (a `Mesh*` field
+// in a scene file, AssetStore::find<Mesh>):
+//   box       1 x 1 x 1 cube about the origin
+//   plane     10 x 10 on XZ facing +Y, 10 x 10 quads
+//   quad      1 x 1 on XY facing -Z
+//   sphere    diameter 1
+//   capsule   height 2, diameter 1, along Y
+//   cylinder  height 2, diameter 1, along Y, with caps
+//
+// After editing the arrays of a mesh, call markChanged(): the renderer uploads again and
+// mesh colliders rebuild when the version moves.
+
+#include "platform/core/Types.h"
+#include "platform/scene/Assets.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gloam {
+
+class Mesh : public Asset {
+public:
+    explicit Mesh(std::string name);
+
+    static const char* assetKind() { return "mesh"; }
+    const char* kind() const override { return assetKind(); }
+
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;  // empty, or one per position
+    std::vector<Vec2> uvs;      // empty, or one per position
+    std::vector<uint32_t> indices;
+
+    size_t vertexCount() const { return positions.size(); }
+    size_t triangleCount() const { return indices.size() / 3; }
+
+    struct Bounds {
+        Vec3 min{0.0f};
+        Vec3 max{0.0f};
+    };
+    // The box around all positions; zero when there are none.
+    Bounds bounds() const;
+
+    // What makes the arrays unusable (an index out of range, an index count that is not a
+    // multiple of 3, a normal or uv count that disagrees with the positions, a position
+    // that is not finite), or "" when the mesh is fine.
+    std::string problem() const;
+
+    // Unique within the process, so caches never confuse a freed mesh with a new one.
+    uint64_t id() const { return m_id; }
+    uint64_t version() const { return m_version; }
+    void markChanged() { ++m_version; }
+
+    // A new copy of a built-in primitive, or nullptr for a name that is none.
+    static std::unique_ptr<Mesh> primitive(std::string_view name);
+    static const std::vector<std::string>& primitiveNames();
+
+private:
+    uint64_t m_id;
+    uint64_t m_version = 1;
+};
+
+}  // namespace gloam
