@@ -1,0 +1,220 @@
+#include "platform/app/DeviceMapping.h"
+
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace gloam {
+namespace {
+
+using Action = DeviceMapping::Action;
+
+struct Binding {
+    std::string_view name;
+    Action action;
+};
+
+// The virtual button of each action, in the order of DeviceMapping::Action (the move
+// directions have none: they add up to the move axes).
+constexpr std::string_view kButtonNames[] = {"", "", "", "", "Run", "Crouch", "Interact", "Pause"};
+
+// Keys by the names SDL gives them.
+constexpr Binding kKeys[] = {
+    {"A", Action::MoveLeft},      {"Left", Action::MoveLeft},   {"D", Action::MoveRight},
+    {"Right", Action::MoveRight}, {"S", Action::MoveBack},      {"Down", Action::MoveBack},
+    {"W", Action::MoveForward},   {"Up", Action::MoveForward},  {"Left Shift", Action::Run},
+    {"Right Shift", Action::Run}, {"C", Action::Crouch},        {"Left Ctrl", Action::Crouch},
+    {"Right Ctrl", Action::Crouch}, {"E", Action::Interact},    {"Escape", Action::Pause},
+    {"P", Action::Pause},
+};
+// Game-controller buttons by SDL's names.
+constexpr Binding kPadButtons[] = {
+    {"dpleft", Action::MoveLeft}, {"dpright", Action::MoveRight}, {"dpdown", Action::MoveBack},
+    {"dpup", Action::MoveForward}, {"leftshoulder", Action::Run}, {"leftstick", Action::Run},
+    {"b", Action::Crouch},        {"rightstick", Action::Crouch}, {"a", Action::Interact},
+    {"start", Action::Pause},
+};
+static_assert(std::size(kKeys) <= DeviceMapping::kKeySources && std::size(kPadButtons) <= DeviceMapping::kPadSources);
+static_assert(std::size(kButtonNames) == DeviceMapping::ActionCount);
+
+// The mouse's own finger in touch mode; no touch screen reports this id.
+constexpr int64_t kMouseFinger = std::numeric_limits<int64_t>::min();
+// Positions and motions beyond this many pixels are no real device reading.
+constexpr float kMaxPixels = 1.0e6f;
+
+Vec2 deadZone(Vec2 stick) {
+    const float len = glm::length(stick);
+    if (len <= DeviceMapping::kStickDeadZone) return Vec2(0.0f);
+    const float scaled = std::min(1.0f, (len - DeviceMapping::kStickDeadZone) / (1.0f - DeviceMapping::kStickDeadZone));
+    return stick * (scaled / len);
+}
+
+}  // namespace
+
+DeviceMapping::DeviceMapping(bool touchMode) : m_touchMode(touchMode) {}
+
+bool DeviceMapping::usable(float v, const char* what) {
+    if (std::isfinite(v) && std::abs(v) <= kMaxPixels) return true;
+    if (!m_reportedBadValue) {
+        log::warn("input", "a device reported {} for {}; ignored (later bad readings are not logged)", v, what);
+        m_reportedBadValue = true;
+    }
+    return false;
+}
+
+bool DeviceMapping::usable(Vec2 v, const char* what) { return usable(v.x, what) && usable(v.y, what); }
+
+void DeviceMapping::setSource(Input& in, bool& held, Action action, bool down) {
+    if (held == down) return;  // key repeats and doubled events change nothing
+    held = down;
+    int& holds = m_actionHolds[action];
+    const int before = holds;
+    holds = std::max(0, holds + (down ? 1 : -1));
+    if (action < Run) return;  // the move directions are summed in endFrame
+    if (before == 0 && holds > 0) in.pressButton(kButtonNames[action]);
+    else if (before > 0 && holds == 0) in.releaseButton(kButtonNames[action]);
+}
+
+void DeviceMapping::key(Input& in, std::string_view name, bool down) {
+    if (name.empty()) return;
+    in.setKey(name, down);
+    for (size_t i = 0; i < std::size(kKeys); ++i)
+        if (kKeys[i].name == name) setSource(in, m_keyHeld[i], kKeys[i].action, down);
+}
+
+void DeviceMapping::mouseButton(Input& in, int button, bool down, Vec2 pixel) {
+    const bool positioned = usable(pixel, "the mouse position");
+    if (m_touchMode) {
+        if (button != 0 || !positioned) return;
+        if (down != m_mouseFingerDown) finger(in, kMouseFinger, down ? FingerPhase::Down : FingerPhase::Up, pixel);
+        m_mouseFingerDown = down;
+        return;
+    }
+    if (positioned) in.setMousePosition(pixel);
+    in.setMouseButton(button, down);
+    if (button == 0) setSource(in, m_mouseInteractHeld, Interact, down);
+}
+
+void DeviceMapping::mouseMotion(Input& in, Vec2 pixel, Vec2 delta) {
+    if (usable(pixel, "the mouse position")) {
+        in.setMousePosition(pixel);
+        if (m_touchMode && m_mouseFingerDown) finger(in, kMouseFinger, FingerPhase::Move, pixel);
+    }
+    if (m_touchMode || !usable(delta, "the mouse motion")) return;
+    in.addMouseMotion(delta);
+    m_mouseDelta += delta;
+}
+
+void DeviceMapping::padButton(Input& in, std::string_view name, bool down) {
+    for (size_t i = 0; i < std::size(kPadButtons); ++i)
+        if (kPadButtons[i].name == name) setSource(in, m_padHeld[i], kPadButtons[i].action, down);
+}
+
+void DeviceMapping::padAxis(Input&, std::string_view name, float value) {
+    if (!usable(value, "a controller axis")) return;
+    value = std::clamp(value, -1.0f, 1.0f);
+    if (name == "leftx") m_leftStick.x = value;
+    else if (name == "lefty") m_leftStick.y = value;
+    else if (name == "rightx") m_rightStick.x = value;
+    else if (name == "righty") m_rightStick.y = value;
+}
+
+void DeviceMapping::padsGone(Input& in) {
+    for (size_t i = 0; i < std::size(kPadButtons); ++i)
+        setSource(in, m_padHeld[i], kPadButtons[i].action, false);
+    m_leftStick = m_rightStick = Vec2(0.0f);
+}
+
+int DeviceMapping::fingerSlot(int64_t deviceFinger) const {
+    for (int i = 0; i < kMaxFingers; ++i)
+        if (m_fingers[i].used && !m_fingers[i].lifted && m_fingers[i].device == deviceFinger) return i;
+    return -1;
+}
+
+int DeviceMapping::allocateFinger(int64_t deviceFinger) {
+    for (int i = 0; i < kMaxFingers; ++i)
+        if (!m_fingers[i].used) {
+            m_fingers[i] = {deviceFinger, true, false};
+            return i;
+        }
+    if (!m_reportedTooManyFingers) {
+        log::warn("input", "more than {} fingers on the screen; the extra ones are ignored", kMaxFingers);
+        m_reportedTooManyFingers = true;
+    }
+    return -1;
+}
+
+void DeviceMapping::finger(Input& in, int64_t deviceFinger, FingerPhase phase, Vec2 pixel) {
+    if (!usable(pixel, "a finger position")) return;
+    int slot = fingerSlot(deviceFinger);
+    switch (phase) {
+        case FingerPhase::Down:
+            if (slot < 0) slot = allocateFinger(deviceFinger);
+            if (slot >= 0) in.touchDown(slot, pixel);
+            break;
+        case FingerPhase::Move:
+            // A move without a down (the finger came from outside the window) starts a touch.
+            if (slot >= 0) {
+                in.touchMove(slot, pixel);
+            } else if ((slot = allocateFinger(deviceFinger)) >= 0) {
+                in.touchDown(slot, pixel);
+            }
+            break;
+        case FingerPhase::Up:
+            if (slot < 0) return;
+            in.touchUp(slot, pixel);
+            m_fingers[slot].lifted = true;
+            break;
+    }
+}
+
+void DeviceMapping::releaseAll(Input& in) {
+    for (size_t i = 0; i < std::size(kKeys); ++i)
+        if (m_keyHeld[i]) {
+            in.setKey(kKeys[i].name, false);
+            setSource(in, m_keyHeld[i], kKeys[i].action, false);
+        }
+    padsGone(in);
+    for (int b = 0; b < 3; ++b) in.setMouseButton(b, false);
+    setSource(in, m_mouseInteractHeld, Interact, false);
+    for (int i = 0; i < kMaxFingers; ++i) {
+        if (!m_fingers[i].used || m_fingers[i].lifted) continue;
+        Vec2 at(0.0f);
+        for (const Touch& t : in.touches())
+            if (t.fingerId == i) at = t.position;
+        in.touchUp(i, at);
+        m_fingers[i].lifted = true;
+    }
+    m_mouseFingerDown = false;
+}
+
+void DeviceMapping::endFrame(Input& in, float dt) {
+    if (!std::isfinite(dt) || dt < 0) dt = 0;
+    auto held = [&](Action a) { return m_actionHolds[a] > 0 ? 1.0f : 0.0f; };
+    const Vec2 left = deadZone(m_leftStick);
+    const float horizontal = std::clamp(held(MoveRight) - held(MoveLeft) + left.x, -1.0f, 1.0f);
+    const float vertical = std::clamp(held(MoveForward) - held(MoveBack) - left.y, -1.0f, 1.0f);
+    if (horizontal != m_lastHorizontal) in.setAxis("Horizontal", horizontal);
+    if (vertical != m_lastVertical) in.setAxis("Vertical", vertical);
+    m_lastHorizontal = horizontal;
+    m_lastVertical = vertical;
+
+    if (!m_touchMode) {
+        const Vec2 right = deadZone(m_rightStick);
+        const float mouseX = m_mouseDelta.x * kMouseAxisPerPixel + right.x * kStickLookPerSecond * dt;
+        const float mouseY = m_mouseDelta.y * kMouseAxisPerPixel - right.y * kStickLookPerSecond * dt;
+        if (mouseX != m_lastMouseX) in.setAxis("Mouse X", mouseX);
+        if (mouseY != m_lastMouseY) in.setAxis("Mouse Y", mouseY);
+        m_lastMouseX = mouseX;
+        m_lastMouseY = mouseY;
+    }
+    m_mouseDelta = Vec2(0.0f);
+
+    for (Finger& f : m_fingers)
+        if (f.lifted) f = {};
+}
+
+}  // namespace gloam

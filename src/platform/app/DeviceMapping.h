@@ -1,0 +1,99 @@
+#pragma once
+// How the devices of a desktop or a phone feed the input model. Keys, mouse, game
+// controller and fingers arrive as events (already converted to pixels with the origin
+// bottom-left); they become raw keys, mouse state and touches, and the named virtual axes
+// and buttons the game reads:
+//
+//   Horizontal, Vertical   A/D W/S, the arrow keys, the pad's left stick and d-pad
+//   Mouse X, Mouse Y       mouse motion this frame, the pad's right stick
+//   Run                    Shift, the pad's left shoulder or left stick click
+//   Crouch                 C or Ctrl, the pad's B or right stick click
+//   Interact               E, the left mouse button, the pad's A
+//   Pause                  Escape or P, the pad's Start
+//
+// In touch mode the mouse acts as finger 0 and writes no mouse axes or buttons, so the
+// on-screen controls own the look axes. Axes are written only when their device value
+// changes, so a value set by on-screen controls or an input script stays until a device
+// moves. Nothing here needs a window, so tests drive it directly.
+
+#include "platform/core/Types.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace gloam {
+
+class Input;
+
+enum class FingerPhase { Down, Move, Up };
+
+class DeviceMapping {
+public:
+    static constexpr int kMaxFingers = 10;
+    // Mouse motion in pixels to the look axes, as desktop games scale it.
+    static constexpr float kMouseAxisPerPixel = 0.1f;
+    // Full right-stick deflection turns like a mouse moving this many axis units a second.
+    static constexpr float kStickLookPerSecond = 60.0f;
+    static constexpr float kStickDeadZone = 0.2f;
+
+    // What a key or pad button does: one of the move directions or a named button.
+    enum Action : uint8_t { MoveLeft, MoveRight, MoveBack, MoveForward, Run, Crouch, Interact, Pause, ActionCount };
+    static constexpr int kKeySources = 16;  // room in the key and pad binding tables
+    static constexpr int kPadSources = 10;
+
+    explicit DeviceMapping(bool touchMode = false);
+    bool touchMode() const { return m_touchMode; }
+
+    // A keyboard key by the name SDL gives it ("W", "Left Shift", "Escape", "Space").
+    void key(Input& in, std::string_view name, bool down);
+    // Button 0 is the left (primary) one, 1 the right, 2 the middle.
+    void mouseButton(Input& in, int button, bool down, Vec2 pixel);
+    // The pointer moved to `pixel`; `delta` is the motion in pixels, y up (relative mode
+    // reports motion without a meaningful position).
+    void mouseMotion(Input& in, Vec2 pixel, Vec2 delta);
+    // Game-controller buttons and axes by SDL's names ("a", "start", "dpup"; "leftx",
+    // "righty"). Stick values are -1..1 with y down, as SDL reports them.
+    void padButton(Input& in, std::string_view name, bool down);
+    void padAxis(Input& in, std::string_view name, float value);
+    // Releases everything the pads hold (the last pad was unplugged).
+    void padsGone(Input& in);
+    // A finger of a touch screen, by the device's finger id.
+    void finger(Input& in, int64_t deviceFinger, FingerPhase phase, Vec2 pixel);
+    // Releases every held key, button and finger (the window lost focus).
+    void releaseAll(Input& in);
+
+    // After the frame's events: writes the axes whose device value changed. `dt` is the
+    // real length of the frame in seconds (the right stick turns at a rate).
+    void endFrame(Input& in, float dt);
+
+    // The finger id a device finger is known by, or -1.
+    int fingerSlot(int64_t deviceFinger) const;
+
+private:
+    void setSource(Input& in, bool& held, Action action, bool down);
+    bool usable(Vec2 v, const char* what);
+    bool usable(float v, const char* what);
+    int allocateFinger(int64_t deviceFinger);
+
+    bool m_touchMode;
+    std::array<bool, kKeySources> m_keyHeld{};
+    std::array<bool, kPadSources> m_padHeld{};
+    bool m_mouseInteractHeld = false;
+    bool m_mouseFingerDown = false;
+    std::array<int, ActionCount> m_actionHolds{};
+    Vec2 m_leftStick{0.0f}, m_rightStick{0.0f};
+    Vec2 m_mouseDelta{0.0f};
+    // Last values written, so an axis is written only when its device value changes.
+    float m_lastHorizontal = 0, m_lastVertical = 0, m_lastMouseX = 0, m_lastMouseY = 0;
+    struct Finger {
+        int64_t device = 0;
+        bool used = false;
+        bool lifted = false;  // an id is not reused within the frame its finger was lifted
+    };
+    std::array<Finger, kMaxFingers> m_fingers{};
+    bool m_reportedBadValue = false;
+    bool m_reportedTooManyFingers = false;
+};
+
+}  // namespace gloam

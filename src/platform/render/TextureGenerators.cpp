@@ -1,0 +1,286 @@
+#include "platform/render/TextureGenerators.h"
+
+#include "platform/scene/Registry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gloam {
+namespace {
+
+constexpr float kTau = 6.28318530718f;
+
+uint32_t hash2(int x, int y, uint32_t seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h;
+}
+
+// 0..1, one value per lattice point.
+float hashf(int x, int y, uint32_t seed) { return static_cast<float>(hash2(x, y, seed) & 0xFFFFFFu) / 16777216.0f; }
+
+float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+
+float smoothstep(float e0, float e1, float x) {
+    float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return smooth(t);
+}
+
+float fract(float x) { return x - std::floor(x); }
+
+// Value noise with `period` lattice cells across the unit square; it wraps at the square's
+// edges, so every texture built from it tiles.
+float periodicNoise(float u, float v, int period, uint32_t seed) {
+    float x = u * static_cast<float>(period);
+    float y = v * static_cast<float>(period);
+    int x0 = static_cast<int>(std::floor(x));
+    int y0 = static_cast<int>(std::floor(y));
+    float fx = smooth(x - static_cast<float>(x0));
+    float fy = smooth(y - static_cast<float>(y0));
+    auto wrap = [period](int i) { return ((i % period) + period) % period; };
+    float a = hashf(wrap(x0), wrap(y0), seed);
+    float b = hashf(wrap(x0 + 1), wrap(y0), seed);
+    float c = hashf(wrap(x0), wrap(y0 + 1), seed);
+    float d = hashf(wrap(x0 + 1), wrap(y0 + 1), seed);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+// Octaves of periodic noise, 0..1.
+float fbm(float u, float v, int basePeriod, int octaves, uint32_t seed) {
+    float sum = 0, norm = 0, amp = 0.5f;
+    int period = basePeriod;
+    for (int o = 0; o < octaves; ++o) {
+        sum += amp * periodicNoise(u, v, period, seed + static_cast<uint32_t>(o) * 101u);
+        norm += amp;
+        amp *= 0.5f;
+        period *= 2;
+    }
+    return sum / norm;
+}
+
+Vec3 mix(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+
+struct Pixel {
+    float u, v;  // pixel centre in 0..1, v up
+    int x, y;
+    uint32_t seed;
+};
+
+Vec3 plaster(const Pixel& p) {
+    float base = fbm(p.u, p.v, 4, 5, p.seed);
+    float stain = fbm(p.u, p.v, 2, 3, p.seed + 7);
+    float grain = hashf(p.x, p.y, p.seed ^ 0x51u) - 0.5f;
+    Vec3 c = Vec3(0.74f, 0.71f, 0.66f) * (0.82f + 0.18f * base);
+    c *= 1.0f - 0.3f * smoothstep(0.55f, 0.8f, stain);
+    return c + Vec3(grain * 0.04f);
+}
+
+Vec3 brick(const Pixel& p) {
+    constexpr int rows = 8, cols = 4;
+    float rv = p.v * rows;
+    int row = static_cast<int>(std::floor(rv));
+    float bu = p.u * cols + ((row & 1) ? 0.5f : 0.0f);
+    int col = static_cast<int>(std::floor(bu)) % cols;
+    float fu = fract(bu), fv = fract(rv);
+    float n = fbm(p.u, p.v, 8, 4, p.seed);
+    bool mortar = fu < 0.035f || fv < 0.09f;
+    if (mortar) return Vec3(0.52f, 0.50f, 0.47f) * (0.75f + 0.25f * n);
+    float tone = hashf(col, row, p.seed + 3);
+    Vec3 c = mix(Vec3(0.38f, 0.14f, 0.10f), Vec3(0.55f, 0.24f, 0.16f), tone);
+    c *= 0.8f + 0.3f * n;
+    // Brick faces darken towards the mortar joints.
+    float edge = std::min({fu - 0.035f, 1.0f - fu, (fv - 0.09f) * 0.5f, (1.0f - fv) * 0.5f});
+    c *= 0.8f + 0.2f * smoothstep(0.0f, 0.06f, edge);
+    return c + Vec3((hashf(p.x, p.y, p.seed) - 0.5f) * 0.05f);
+}
+
+Vec3 woodFloor(const Pixel& p) {
+    constexpr int planks = 6;
+    float pv = p.v * planks;
+    int row = static_cast<int>(std::floor(pv));
+    float fv = fract(pv);
+    float jointAt = hashf(row, 0, p.seed + 11);
+    float du = std::abs(fract(p.u - jointAt + 0.5f) - 0.5f);
+    if (fv < 0.035f || du < 0.004f) return Vec3(0.07f, 0.04f, 0.02f);
+    float warp = fbm(p.u, p.v, 4, 3, p.seed + static_cast<uint32_t>(row) * 17u);
+    float rings = 0.5f + 0.5f * std::sin(kTau * (fv * 3.0f + warp * 5.0f));
+    float tone = hashf(row, 1, p.seed + 5);
+    Vec3 dark(0.22f, 0.12f, 0.06f), light(0.46f, 0.29f, 0.15f);
+    Vec3 c = mix(dark, light, 0.55f * rings + 0.45f * tone);
+    c *= 0.85f + 0.15f * fbm(p.u, p.v, 16, 2, p.seed + 9);
+    return c;
+}
+
+Vec3 concreteFloor(const Pixel& p) {
+    float n = fbm(p.u, p.v, 4, 5, p.seed);
+    float stain = fbm(p.u, p.v, 2, 3, p.seed + 13);
+    float speck = hashf(p.x, p.y, p.seed + 21);
+    Vec3 c = Vec3(0.42f, 0.41f, 0.39f) * (0.8f + 0.3f * n);
+    c *= 1.0f - 0.25f * smoothstep(0.5f, 0.75f, stain);
+    if (speck > 0.985f) c *= 0.6f;
+    else if (speck < 0.015f) c *= 1.25f;
+    // An expansion joint along the texture's edges.
+    float edge = std::min({p.u, 1.0f - p.u, p.v, 1.0f - p.v});
+    if (edge < 0.005f) c *= 0.45f;
+    return c;
+}
+
+Vec3 tiles(const Pixel& p) {
+    constexpr int count = 4;
+    float tu = p.u * count, tv = p.v * count;
+    int tx = static_cast<int>(std::floor(tu)), ty = static_cast<int>(std::floor(tv));
+    float fu = fract(tu), fv = fract(tv);
+    float dirt = fbm(p.u, p.v, 4, 4, p.seed + 2);
+    bool grout = fu < 0.05f || fv < 0.05f;
+    Vec3 c;
+    if (grout) {
+        c = Vec3(0.33f, 0.31f, 0.28f) * (0.7f + 0.3f * dirt);
+    } else {
+        c = Vec3(0.80f, 0.83f, 0.79f) * (0.9f + 0.1f * hashf(tx, ty, p.seed));
+        c *= 0.95f + 0.05f * fbm(p.u, p.v, 16, 2, p.seed + 4);
+    }
+    return c * (1.0f - 0.3f * smoothstep(0.55f, 0.85f, dirt));
+}
+
+Vec3 ceiling(const Pixel& p) {
+    constexpr int panels = 2;
+    float fu = fract(p.u * panels), fv = fract(p.v * panels);
+    if (fu < 0.03f || fv < 0.03f) return Vec3(0.70f, 0.70f, 0.67f);
+    Vec3 c = Vec3(0.78f, 0.77f, 0.72f) * (0.9f + 0.1f * fbm(p.u, p.v, 8, 3, p.seed));
+    if (hashf(p.x, p.y, p.seed + 31) > 0.93f) c *= 0.82f;  // the pinholes of acoustic tiles
+    float leak = fbm(p.u, p.v, 2, 4, p.seed + 3);
+    c = mix(c, Vec3(0.55f, 0.45f, 0.30f), 0.6f * smoothstep(0.62f, 0.75f, leak));
+    return c;
+}
+
+Vec3 noise(const Pixel& p) { return Vec3(fbm(p.u, p.v, 8, 5, p.seed)); }
+
+bool inEllipse(float u, float v, float cu, float cv, float ru, float rv) {
+    float du = (u - cu) / ru, dv = (v - cv) / rv;
+    return du * du + dv * dv <= 1.0f;
+}
+
+// The canvas of a framed picture, one of four motifs chosen by the seed.
+Vec3 pictureCanvas(float u, float v, uint32_t seed) {
+    switch ((seed + 3u) % 4u) {
+        case 0: {  // a moonlit landscape
+            Vec3 c = mix(Vec3(0.05f, 0.06f, 0.12f), Vec3(0.25f, 0.28f, 0.38f), v);
+            if (inEllipse(u, v, 0.7f, 0.75f, 0.09f, 0.09f)) c = Vec3(0.85f, 0.85f, 0.74f);
+            float hill = 0.33f + 0.07f * std::sin(u * 7.0f + static_cast<float>(seed)) + 0.06f * fbm(u, 0.5f, 4, 3, seed);
+            if (v < hill) c = Vec3(0.04f, 0.05f, 0.04f);
+            return c;
+        }
+        case 1: {  // a portrait with empty eyes
+            float r = std::hypot(u - 0.5f, v - 0.55f);
+            Vec3 c = mix(Vec3(0.22f, 0.16f, 0.10f), Vec3(0.08f, 0.06f, 0.05f), std::clamp(r * 1.6f, 0.0f, 1.0f));
+            if (inEllipse(u, v, 0.5f, 0.05f, 0.42f, 0.33f)) c = Vec3(0.08f, 0.07f, 0.09f);
+            if (inEllipse(u, v, 0.5f, 0.62f, 0.16f, 0.21f)) {
+                float shade = 0.75f + 0.25f * (1.0f - std::clamp((u - 0.4f) * 3.0f, 0.0f, 1.0f));
+                c = Vec3(0.55f, 0.45f, 0.38f) * shade;
+            }
+            if (inEllipse(u, v, 0.44f, 0.66f, 0.028f, 0.02f) || inEllipse(u, v, 0.56f, 0.66f, 0.028f, 0.02f))
+                c = Vec3(0.01f);
+            return c;
+        }
+        case 2: {  // a house at dusk with one lit window
+            Vec3 c = mix(Vec3(0.36f, 0.20f, 0.14f), Vec3(0.10f, 0.08f, 0.13f), v);
+            if (v < 0.25f) c = Vec3(0.10f, 0.12f, 0.08f);
+            bool body = u > 0.3f && u < 0.7f && v > 0.25f && v < 0.55f;
+            bool roof = v >= 0.55f && v < 0.78f && std::abs(u - 0.5f) < 0.23f * (0.78f - v) / 0.23f;
+            if (body || roof) c = Vec3(0.06f, 0.05f, 0.05f);
+            if (u > 0.45f && u < 0.55f && v > 0.37f && v < 0.47f) c = Vec3(0.92f, 0.76f, 0.36f);
+            return c;
+        }
+        default: {  // a grey sea with a lighthouse
+            Vec3 c = mix(Vec3(0.30f, 0.33f, 0.38f), Vec3(0.52f, 0.56f, 0.60f), v);
+            if (v < 0.45f) {
+                float wave = 0.5f + 0.5f * std::sin(v * 90.0f + fbm(u, v, 4, 3, seed) * 12.0f);
+                c = mix(Vec3(0.08f, 0.12f, 0.16f), Vec3(0.18f, 0.24f, 0.28f), wave * (1.0f - v * 1.5f));
+            }
+            if (u > 0.75f && u < 0.78f && v > 0.45f && v < 0.70f) c = Vec3(0.80f, 0.78f, 0.72f);
+            if (u > 0.74f && u < 0.79f && v >= 0.70f && v < 0.73f) c = Vec3(0.95f, 0.90f, 0.60f);
+            return c;
+        }
+    }
+}
+
+Vec3 picture(const Pixel& p) {
+    constexpr float frame = 0.09f;
+    float edge = std::min({p.u, 1.0f - p.u, p.v, 1.0f - p.v});
+    if (edge < frame) {
+        // A gilded wooden frame with a bevel: lighter at its middle, darker at both rims.
+        float t = edge / frame;
+        float bevel = 0.6f + 0.5f * std::sin(t * 3.14159f);
+        float grain = 0.85f + 0.15f * fbm(p.u, p.v, 16, 3, p.seed + 40);
+        return Vec3(0.42f, 0.30f, 0.11f) * bevel * grain;
+    }
+    float u = (p.u - frame) / (1.0f - 2 * frame);
+    float v = (p.v - frame) / (1.0f - 2 * frame);
+    Vec3 c = pictureCanvas(u, v, p.seed);
+    float r2 = (u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f);
+    c *= 1.0f - 0.6f * r2;                                           // old varnish darkens the rim
+    c *= Vec3(1.0f, 0.94f, 0.82f);                                   // and yellows everything
+    c += Vec3((hashf(p.x / 2, p.y / 2, p.seed + 50) - 0.5f) * 0.05f);  // canvas weave
+    return c;
+}
+
+uint8_t toByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
+
+const EnumName kGeneratorNames[] = {
+    {"flat", static_cast<int>(TextureGenerator::Flat)},
+    {"noise", static_cast<int>(TextureGenerator::Noise)},
+    {"plaster", static_cast<int>(TextureGenerator::Plaster)},
+    {"brick", static_cast<int>(TextureGenerator::Brick)},
+    {"wood_floor", static_cast<int>(TextureGenerator::WoodFloor)},
+    {"concrete_floor", static_cast<int>(TextureGenerator::ConcreteFloor)},
+    {"tiles", static_cast<int>(TextureGenerator::Tiles)},
+    {"ceiling", static_cast<int>(TextureGenerator::Ceiling)},
+    {"picture", static_cast<int>(TextureGenerator::Picture)},
+};
+
+}  // namespace
+
+std::vector<uint8_t> generateTexture(const TextureRecipe& recipe) {
+    const int n = std::clamp(recipe.size, kMinTextureSize, kMaxTextureSize);
+    std::vector<uint8_t> out(static_cast<size_t>(n) * n * 4);
+    Vec3 (*shade)(const Pixel&) = nullptr;
+    switch (recipe.generator) {
+        case TextureGenerator::Flat: shade = [](const Pixel&) { return Vec3(1.0f); }; break;
+        case TextureGenerator::Noise: shade = noise; break;
+        case TextureGenerator::Plaster: shade = plaster; break;
+        case TextureGenerator::Brick: shade = brick; break;
+        case TextureGenerator::WoodFloor: shade = woodFloor; break;
+        case TextureGenerator::ConcreteFloor: shade = concreteFloor; break;
+        case TextureGenerator::Tiles: shade = tiles; break;
+        case TextureGenerator::Ceiling: shade = ceiling; break;
+        case TextureGenerator::Picture: shade = picture; break;
+    }
+    const Vec3 tint(recipe.tint.r, recipe.tint.g, recipe.tint.b);
+    const float inv = 1.0f / static_cast<float>(n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            Pixel p{(static_cast<float>(x) + 0.5f) * inv, (static_cast<float>(y) + 0.5f) * inv, x, y, recipe.seed};
+            Vec3 c = shade(p) * tint;
+            uint8_t* px = &out[(static_cast<size_t>(y) * n + x) * 4];
+            px[0] = toByte(c.x);
+            px[1] = toByte(c.y);
+            px[2] = toByte(c.z);
+            px[3] = toByte(recipe.tint.a);
+        }
+    return out;
+}
+
+std::span<const EnumName> textureGeneratorNames() { return kGeneratorNames; }
+
+bool textureGeneratorFromName(std::string_view name, TextureGenerator& out) {
+    for (const EnumName& e : kGeneratorNames)
+        if (name == e.name) {
+            out = static_cast<TextureGenerator>(e.value);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace gloam

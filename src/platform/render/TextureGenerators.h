@@ -1,0 +1,36 @@
+#pragma once
+// Procedural images for walls, floors, ceilings and framed pictures. Everything is drawn
+// from a seed with tileable value noise, so the game ships no image files of its own. The
+// same recipe always gives the same pixels.
+
+#include "platform/core/Types.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace gloam {
+
+struct EnumName;
+
+enum class TextureGenerator { Flat, Noise, Plaster, Brick, WoodFloor, ConcreteFloor, Tiles, Ceiling, Picture };
+
+struct TextureRecipe {
+    TextureGenerator generator = TextureGenerator::Flat;
+    int size = 256;      // width and height in pixels, 8..2048
+    uint32_t seed = 1;   // pictures choose their motif from it
+    Color tint{1, 1, 1, 1};  // multiplies the generated colour
+};
+
+inline constexpr int kMinTextureSize = 8;
+inline constexpr int kMaxTextureSize = 2048;
+
+// RGBA8, size * size * 4 bytes, row 0 at the bottom. Sizes outside the limits are clamped.
+std::vector<uint8_t> generateTexture(const TextureRecipe& recipe);
+
+// Scene-file names of the generators ("plaster", "wood_floor" ...).
+std::span<const EnumName> textureGeneratorNames();
+bool textureGeneratorFromName(std::string_view name, TextureGenerator& out);
+
+}  // namespace gloam

@@ -1,0 +1,434 @@
+#include "platform/render/gl/GlRenderer.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/PostProcessor.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Texture.h"
+#include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/OverlayPass.h"
+#include "platform/render/gl/Shaders.h"
+#include "platform/render/gl/TextDrawer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gloam::gl {
+namespace {
+
+constexpr int kFloatsPerLight = 16;  // four vec4 in std140
+constexpr Color kMissingMaterialColor{0.6f, 0.6f, 0.6f, 1.0f};
+constexpr float kStatsFontPoints = 16.0f;
+
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+float unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+}  // namespace
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+    for (auto& [id, m] : m_meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [id, t] : m_textures) glDeleteTextures(1, &t.id);
+    if (m_lightBuffer) glDeleteBuffers(1, &m_lightBuffer);
+    if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
+    if (m_colorTexture) glDeleteTextures(1, &m_colorTexture);
+    if (m_depthBuffer) glDeleteRenderbuffers(1, &m_depthBuffer);
+    if (m_emptyVao) glDeleteVertexArrays(1, &m_emptyVao);
+    if (m_white) glDeleteTextures(1, &m_white);
+}
+
+std::unique_ptr<Renderer> Renderer::create(float dpiScale) {
+    if (epoxy_gl_version() < 33) {
+        log::error("render", "OpenGL {}.{} is too old; drawing needs 3.3", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> r(new Renderer());
+    if (!r->init(dpiScale)) return nullptr;
+    return r;
+}
+
+bool Renderer::init(float dpiScale) {
+    m_surface = std::make_unique<Program>();
+    m_post = std::make_unique<Program>();
+    if (!m_surface->build("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment) ||
+        !m_post->build("image effect", shaders::kFullScreenVertex, shaders::kPostFragment))
+        return false;
+
+    const Program& s = *m_surface;
+    m_su = {s.uniform("uModel"),     s.uniform("uNormalMatrix"), s.uniform("uViewProjection"), s.uniform("uTiling"),
+            s.uniform("uLightCount"), s.uniform("uLightIndex"),  s.uniform("uColor"),          s.uniform("uEmission"),
+            s.uniform("uTexture"),   s.uniform("uAmbient"),      s.uniform("uFogColor"),       s.uniform("uFogDensity"),
+            s.uniform("uCameraPosition")};
+    const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
+    if (block == GL_INVALID_INDEX) {
+        log::error("render", "the surface shader has no light block");
+        return false;
+    }
+    glUniformBlockBinding(s.id(), block, 0);
+    const Program& p = *m_post;
+    m_pu = {p.uniform("uScene"),      p.uniform("uSource"),     p.uniform("uEffects"),   p.uniform("uTime"),
+            p.uniform("uExposure"),   p.uniform("uContrast"),   p.uniform("uSaturation"), p.uniform("uTint"),
+            p.uniform("uToneMapping"), p.uniform("uVignette"),  p.uniform("uAberration"), p.uniform("uGrain"),
+            p.uniform("uScanlines"),  p.uniform("uScanlineWidth"), p.uniform("uScanlineSpeed")};
+
+    glGenBuffers(1, &m_lightBuffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, m_lightBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, shaders::kMaxViewLights * kFloatsPerLight * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+
+    glGenVertexArrays(1, &m_emptyVao);
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    m_viewLightIndices.reserve(512);
+    m_viewLights.reserve(shaders::kMaxViewLights);
+    m_viewSlots.reserve(shaders::kMaxViewLights);
+    m_lightData.assign(static_cast<size_t>(shaders::kMaxViewLights) * kFloatsPerLight, 0.0f);
+    m_order.reserve(4096);
+    m_meshes.reserve(256);
+    m_textures.reserve(256);
+    m_overlays.reserve(8);
+
+    m_dpiScale = std::isfinite(dpiScale) && dpiScale > 0 ? dpiScale : 1.0f;
+    m_text = std::make_unique<TextDrawer>();
+    m_text->load(TextDrawer::findDefaultFont(), kStatsFontPoints * m_dpiScale);
+    checkErrors("renderer setup");
+    return true;
+}
+
+void Renderer::setDpiScale(float scale) {
+    if (!std::isfinite(scale) || scale <= 0 || scale == m_dpiScale) return;
+    m_dpiScale = scale;
+    if (m_text->ready()) m_text->load(TextDrawer::findDefaultFont(), kStatsFontPoints * m_dpiScale);
+}
+
+void Renderer::addOverlay(OverlayPass* pass) {
+    if (pass && std::find(m_overlays.begin(), m_overlays.end(), pass) == m_overlays.end()) m_overlays.push_back(pass);
+}
+
+void Renderer::removeOverlay(OverlayPass* pass) { std::erase(m_overlays, pass); }
+
+void Renderer::ensureTargets(int width, int height) {
+    if (m_fbo && width == m_targetWidth && height == m_targetHeight) return;
+    if (!m_fbo) glGenFramebuffers(1, &m_fbo);
+    if (!m_colorTexture) glGenTextures(1, &m_colorTexture);
+    if (!m_depthBuffer) glGenRenderbuffers(1, &m_depthBuffer);
+    // Half floats keep light brighter than white for the image effect's tone mapping, and
+    // enough precision that a plain copy shows the colours as drawn.
+    glBindTexture(GL_TEXTURE_2D, m_colorTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTexture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthBuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        log::error("render", "the off-screen image of {}x{} pixels is incomplete; the frame may stay black", width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_targetWidth = width;
+    m_targetHeight = height;
+}
+
+void Renderer::render(Runtime& runtime, Vec2 drawable) {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_lastFrame.time_since_epoch().count() != 0) {
+        m_statsClock += std::chrono::duration<double>(now - m_lastFrame).count();
+        ++m_statsFrames;
+    }
+    m_lastFrame = now;
+
+    m_stats = {};
+    const int width = std::max(1, static_cast<int>(drawable.x));
+    const int height = std::max(1, static_cast<int>(drawable.y));
+    drawable = Vec2(static_cast<float>(width), static_cast<float>(height));
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    Scene* scene = runtime.scene();
+    if (scene) {
+        m_list.gather(*scene);
+        ensureTargets(width, height);
+        const RenderSettings* settings = scene->service<RenderSettings>();
+        const float time = static_cast<float>(std::fmod(runtime.time().unscaledTime, 1000.0));
+        for (const CameraItem& item : m_list.cameras()) {
+            Vec4 rect = item.camera->pixelRect(drawable);
+            rect = Vec4(std::round(rect.x), std::round(rect.y), std::round(rect.z), std::round(rect.w));
+            if (rect.z < 1 || rect.w < 1) continue;
+            ++m_stats.cameras;
+            drawCamera(item, rect, settings);
+            composite(item, rect, drawable, time);
+        }
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glViewport(0, 0, width, height);
+    for (OverlayPass* pass : m_overlays) pass->drawOverlay(runtime, drawable, m_dpiScale);
+    if (m_statsVisible) drawStats(drawable);
+    checkErrors("frame");
+}
+
+void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSettings* settings) {
+    const Camera& camera = *item.camera;
+    const GLint x = static_cast<GLint>(rect.x), y = static_cast<GLint>(rect.y);
+    const GLsizei w = static_cast<GLsizei>(rect.z), h = static_cast<GLsizei>(rect.w);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(unit(camera.clearColor.r), unit(camera.clearColor.g), unit(camera.clearColor.b), 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const Mat4 viewProjection = camera.projectionMatrix(rect.z / rect.w) * camera.viewMatrix();
+    const Frustum frustum = Frustum::fromMatrix(viewProjection);
+    const Vec3 eye = camera.transform().position();
+
+    // The lights of this view go into the light block once; objects name theirs by slot.
+    m_list.lightsInView(frustum, eye, shaders::kMaxViewLights, m_viewLightIndices);
+    m_viewLights.clear();
+    m_viewSlots.clear();
+    for (int index : m_viewLightIndices) {
+        const ViewLight& l = m_list.lights()[static_cast<size_t>(index)];
+        float* d = &m_lightData[m_viewLights.size() * kFloatsPerLight];
+        const float type = l.type == LightType::Point ? 0.0f : l.type == LightType::Spot ? 1.0f : 2.0f;
+        const float values[kFloatsPerLight] = {l.position.x, l.position.y, l.position.z, std::max(l.range, 1e-3f),
+                                               l.direction.x, l.direction.y, l.direction.z, type,
+                                               l.color.x, l.color.y, l.color.z, 1.0f,
+                                               l.cosOuter, std::max(l.cosInner, l.cosOuter + 1e-4f), 0.0f, 0.0f};
+        std::copy(std::begin(values), std::end(values), d);
+        m_viewSlots.push_back(static_cast<int>(m_viewLights.size()));
+        m_viewLights.push_back(l);
+    }
+    m_stats.viewLights += static_cast<int>(m_viewLights.size());
+    glBindBuffer(GL_UNIFORM_BUFFER, m_lightBuffer);
+    if (!m_viewLights.empty())
+        glBufferSubData(GL_UNIFORM_BUFFER, 0,
+                        static_cast<GLsizeiptr>(m_viewLights.size() * kFloatsPerLight * sizeof(float)), m_lightData.data());
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_lightBuffer);
+
+    // Visible renderers, nearest first, so the depth test rejects hidden surfaces early.
+    m_order.clear();
+    const auto& draws = m_list.draws();
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const DrawItem& d = draws[i];
+        if (!camera.cullingMask.contains(d.layer) || !frustum.intersectsSphere(d.centre, d.radius)) continue;
+        m_order.push_back({glm::length(d.centre - eye) - d.radius, static_cast<int>(i)});
+    }
+    std::sort(m_order.begin(), m_order.end(), [](const SortEntry& a, const SortEntry& b) { return a.key < b.key; });
+    m_stats.culled += static_cast<int>(draws.size() - m_order.size());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+
+    m_surface->use();
+    setUniform(m_su.viewProjection, viewProjection);
+    setUniform(m_su.cameraPosition, eye);
+    const Color ambient = settings ? settings->ambient : RenderSettings::kDefaultAmbient;
+    const Color fogColor = settings ? settings->fogColor : RenderSettings::kDefaultFogColor;
+    setUniform(m_su.ambient, rgb(ambient));
+    setUniform(m_su.fogColor, rgb(fogColor));
+    setUniform(m_su.fogDensity, settings ? settings->safeFogDensity() : RenderSettings::kDefaultFogDensity);
+    setUniform(m_su.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    int chosen[shaders::kLightsPerObject];
+    bool mirroredWinding = false;
+    for (const SortEntry& e : m_order) {
+        const DrawItem& d = draws[static_cast<size_t>(e.index)];
+        const MeshRenderer& r = *d.renderer;
+        const GpuMesh* gm = gpuMesh(*r.mesh);
+        if (!gm || gm->indexCount == 0) continue;
+        const Material* m = r.material;
+        const Mat4& model = r.transform().localToWorld();
+        setUniform(m_su.model, model);
+        const glm::mat3 linear(model);
+        setUniform(m_su.normalMatrix, glm::transpose(glm::inverse(linear)));
+        // A mirroring scale turns the corners of every face the other way round.
+        if (const bool mirrored = glm::determinant(linear) < 0; mirrored != mirroredWinding) {
+            glFrontFace(mirrored ? GL_CW : GL_CCW);
+            mirroredWinding = mirrored;
+        }
+        const Color c = m ? m->color : kMissingMaterialColor;
+        setUniform(m_su.color, Vec4(c.r, c.g, c.b, c.a));
+        setUniform(m_su.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
+        setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
+        glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
+        const int count = chooseLights(m_viewLights, m_viewSlots, d.centre, d.radius, chosen, shaders::kLightsPerObject);
+        setUniform(m_su.lightCount, count);
+        if (count > 0) {
+            glUniform1iv(m_su.lightIndex, count, chosen);
+            ++m_stats.litObjects;
+        }
+        glBindVertexArray(gm->vao);
+        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++m_stats.drawCalls;
+    }
+    glBindVertexArray(0);
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void Renderer::composite(const CameraItem& item, Vec4 rect, Vec2 drawable, float time) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLint x = static_cast<GLint>(rect.x), y = static_cast<GLint>(rect.y);
+    const GLsizei w = static_cast<GLsizei>(rect.z), h = static_cast<GLsizei>(rect.w);
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    m_post->use();
+    setUniform(m_pu.scene, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_colorTexture);
+    setUniform(m_pu.source, Vec4(rect.x / drawable.x, rect.y / drawable.y, rect.z / drawable.x, rect.w / drawable.y));
+    if (item.post) {
+        const PostSettings s = item.post->settings();
+        setUniform(m_pu.effects, 1);
+        setUniform(m_pu.time, time);
+        setUniform(m_pu.exposure, s.exposure);
+        setUniform(m_pu.contrast, s.contrast);
+        setUniform(m_pu.saturation, s.saturation);
+        setUniform(m_pu.tint, rgb(s.tint));
+        setUniform(m_pu.toneMapping, s.toneMapping ? 1 : 0);
+        setUniform(m_pu.vignette, s.vignette);
+        setUniform(m_pu.aberration, s.chromaticAberration);
+        setUniform(m_pu.grain, s.grain);
+        setUniform(m_pu.scanlines, s.scanlines);
+        setUniform(m_pu.scanlineWidth, s.scanlineWidth * m_dpiScale);
+        setUniform(m_pu.scanlineSpeed, s.scanlineSpeed * m_dpiScale);
+    } else {
+        setUniform(m_pu.effects, 0);
+    }
+    glBindVertexArray(m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::drawStats(Vec2 drawable) {
+    if (!m_text->ready()) return;
+    // The text changes twice a second, not every frame.
+    if (m_statsFrames > 0 && (m_statsClock >= 0.5 || m_statsText[0] == '\0')) {
+        const double frameMs = m_statsClock / m_statsFrames * 1000.0;
+        const double fps = frameMs > 0 ? 1000.0 / frameMs : 0.0;
+        auto r = fmt::format_to_n(m_statsText.data(), m_statsText.size() - 1, "{:.0f} fps  {:.1f} ms  {} draws  {} lights",
+                                  fps, frameMs, m_stats.drawCalls, m_stats.viewLights);
+        *r.out = '\0';
+        m_statsClock = 0;
+        m_statsFrames = 0;
+    }
+    const float line = m_text->lineHeight();
+    const Vec2 at(8.0f * m_dpiScale, drawable.y - line - 4.0f * m_dpiScale);
+    m_text->draw(m_statsText.data(), at + Vec2(1, -1) * m_dpiScale, Color{0, 0, 0, 0.8f}, drawable);
+    m_text->draw(m_statsText.data(), at, Color{0.9f, 0.95f, 0.9f, 1.0f}, drawable);
+}
+
+const Renderer::GpuMesh* Renderer::gpuMesh(const Mesh& mesh) {
+    auto it = m_meshes.find(mesh.id());
+    if (it != m_meshes.end() && it->second.version == mesh.version()) return &it->second;
+    GpuMesh& g = m_meshes[mesh.id()];
+    g.version = mesh.version();
+    g.indexCount = 0;
+    if (std::string problem = mesh.problem(); !problem.empty()) {
+        log::error("render", "mesh '{}' is not drawn: {}", mesh.name(), problem);
+        return &g;
+    }
+    const size_t n = mesh.positions.size();
+    // Normals a mesh lacks are made from its faces.
+    std::vector<Vec3> normals = mesh.normals;
+    if (normals.size() != n) {
+        normals.assign(n, Vec3(0.0f));
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            const uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
+            // Corners run counter-clockwise seen from the front, so this cross product
+            // points behind the face.
+            const Vec3 face = -glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+            normals[a] += face;
+            normals[b] += face;
+            normals[c] += face;
+        }
+        for (Vec3& v : normals) v = glm::length(v) > 0 ? glm::normalize(v) : Vec3(0, 1, 0);
+    }
+    std::vector<float> vertices;
+    vertices.reserve(n * 8);
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3& p = mesh.positions[i];
+        const Vec2 uv = mesh.uvs.size() == n ? mesh.uvs[i] : Vec2(0.0f);
+        const float v[8] = {p.x, p.y, p.z, normals[i].x, normals[i].y, normals[i].z, uv.x, uv.y};
+        vertices.insert(vertices.end(), std::begin(v), std::end(v));
+    }
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    return &g;
+}
+
+GLuint Renderer::gpuTexture(const Texture* texture) {
+    if (!texture) return m_white;
+    auto it = m_textures.find(texture->id());
+    if (it != m_textures.end() && it->second.version == texture->version()) return it->second.id;
+    GpuTexture& g = m_textures[texture->id()];
+    if (!g.id) glGenTextures(1, &g.id);
+    g.version = texture->version();
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return g.id;
+}
+
+}  // namespace gloam::gl

@@ -1,0 +1,123 @@
+#pragma once
+// Draws the playing scene with OpenGL 3.3 core. Each frame it reads the scene (cameras,
+// renderers, lights, image effects, fog and ambient) and draws every active camera by
+// depth: the 3-D pass into an off-screen image, then that camera's image effect (or a
+// plain copy) into the window, then the overlay passes and the statistics text. GPU copies
+// of meshes and textures are made on first use and again when their version changes.
+// Needs a current GL 3.3 core context for its whole life.
+
+#include "platform/core/Types.h"
+#include "platform/render/RenderList.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace gloam {
+class Mesh;
+class RenderSettings;
+class Runtime;
+class Texture;
+}  // namespace gloam
+
+namespace gloam::gl {
+
+class OverlayPass;
+class Program;
+class TextDrawer;
+
+struct RenderStats {
+    int cameras = 0;
+    int drawCalls = 0;
+    int culled = 0;         // renderers left out of a camera's view (outside it or its layers), summed
+    int viewLights = 0;     // lights that reached a camera's view, summed over cameras
+    int litObjects = 0;     // drawn objects with at least one light
+};
+
+class Renderer {
+public:
+    // Null (after a log line) when the context lacks GL 3.3 or a shader does not build.
+    static std::unique_ptr<Renderer> create(float dpiScale = 1.0f);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the runtime's scene into the default framebuffer of `drawable` pixels.
+    void render(Runtime& runtime, Vec2 drawable);
+
+    void addOverlay(OverlayPass* pass);
+    void removeOverlay(OverlayPass* pass);
+    // Frames per second, frame time and counts in the top-left corner.
+    void setStatsVisible(bool visible) { m_statsVisible = visible; }
+    bool statsVisible() const { return m_statsVisible; }
+    void setDpiScale(float scale);
+    const RenderStats& stats() const { return m_stats; }
+    TextDrawer* text() const { return m_text.get(); }
+
+private:
+    Renderer();
+    bool init(float dpiScale);
+
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        uint64_t version = 0;
+    };
+    struct GpuTexture {
+        GLuint id = 0;
+        uint64_t version = 0;
+    };
+    struct SortEntry {
+        float key;
+        int index;
+    };
+
+    void ensureTargets(int width, int height);
+    void drawCamera(const CameraItem& item, Vec4 rect, const RenderSettings* settings);
+    void composite(const CameraItem& item, Vec4 rect, Vec2 drawable, float time);
+    void drawStats(Vec2 drawable);
+    const GpuMesh* gpuMesh(const Mesh& mesh);
+    GLuint gpuTexture(const Texture* texture);
+
+    std::unique_ptr<Program> m_surface;
+    std::unique_ptr<Program> m_post;
+    std::unique_ptr<TextDrawer> m_text;
+    struct SurfaceUniforms {
+        GLint model, normalMatrix, viewProjection, tiling, lightCount, lightIndex, color, emission, texture, ambient,
+            fogColor, fogDensity, cameraPosition;
+    } m_su{};
+    struct PostUniforms {
+        GLint scene, source, effects, time, exposure, contrast, saturation, tint, toneMapping, vignette, aberration,
+            grain, scanlines, scanlineWidth, scanlineSpeed;
+    } m_pu{};
+
+    GLuint m_lightBuffer = 0;
+    GLuint m_fbo = 0, m_colorTexture = 0, m_depthBuffer = 0;
+    int m_targetWidth = 0, m_targetHeight = 0;
+    GLuint m_emptyVao = 0;
+    GLuint m_white = 0;
+
+    RenderList m_list;
+    std::vector<int> m_viewLightIndices;
+    std::vector<ViewLight> m_viewLights;
+    std::vector<int> m_viewSlots;
+    std::vector<float> m_lightData;
+    std::vector<SortEntry> m_order;
+    std::unordered_map<uint64_t, GpuMesh> m_meshes;
+    std::unordered_map<uint64_t, GpuTexture> m_textures;
+    std::vector<OverlayPass*> m_overlays;
+
+    RenderStats m_stats;
+    bool m_statsVisible = false;
+    float m_dpiScale = 1.0f;
+    std::chrono::steady_clock::time_point m_lastFrame{};
+    double m_statsClock = 0;
+    int m_statsFrames = 0;
+    std::array<char, 128> m_statsText{};
+};
+
+}  // namespace gloam::gl

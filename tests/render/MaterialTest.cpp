@@ -1,0 +1,140 @@
+// Materials and textures as scene-file assets: declaration, sharing, keyword state across
+// scene loads, refused declarations, and the procedural images.
+
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture.h"
+#include "platform/render/TextureGenerators.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace gloam {
+namespace {
+
+class MaterialTest : public ::testing::Test {
+protected:
+    bool load(const std::string& yaml, std::vector<DocError>* errors = nullptr) {
+        return runtime.scenes().loadFromText(yaml, "MaterialTest", errors);
+    }
+    MeshRenderer* renderer(const char* path) { return runtime.scene()->findByPath(path)->getComponent<MeshRenderer>(); }
+    Runtime runtime;
+};
+
+constexpr const char* kLampScene = R"(
+textures:
+  - {name: DimPlaster, generator: plaster, size: 64, seed: 3, tint: [0.5, 0.5, 0.5]}
+materials:
+  - name: LampGreen
+    color: [0.2, 0.6, 0.2]
+    texture: DimPlaster
+    tiling: [2, 3]
+    emissionColor: [0.1, 1, 0.2]
+    keywords: [_EMISSION]
+  - {name: Floor, texture: wood_floor}
+objects:
+  - name: Lamp1
+    components: [{MeshRenderer: {mesh: sphere, material: LampGreen}}]
+  - name: Lamp2
+    components: [{MeshRenderer: {mesh: box, material: LampGreen, castShadows: false}}]
+)";
+
+TEST_F(MaterialTest, ASceneDeclaresMaterialsThatItsRenderersShare) {
+    ASSERT_TRUE(load(kLampScene));
+    Material* m = runtime.assets().find<Material>("LampGreen");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->color, Color::rgba(0.2f, 0.6f, 0.2f));
+    EXPECT_EQ(m->emissionColor, Color::rgba(0.1f, 1, 0.2f));
+    EXPECT_EQ(m->tiling, Vec2(2, 3));
+    ASSERT_NE(m->texture, nullptr);
+    EXPECT_EQ(m->texture->name(), "DimPlaster");
+    EXPECT_EQ(m->texture->width(), 64);
+    EXPECT_TRUE(m->emissionEnabled());
+    EXPECT_TRUE(m->isKeywordEnabled("_EMISSION"));
+    ASSERT_NE(runtime.assets().find<Material>("Floor"), nullptr);
+    EXPECT_EQ(runtime.assets().find<Material>("Floor")->texture->name(), "wood_floor") << "a built-in texture";
+
+    EXPECT_EQ(renderer("Lamp1")->material, m);
+    EXPECT_EQ(renderer("Lamp2")->material, m) << "one material, shared";
+    EXPECT_FALSE(renderer("Lamp2")->castShadows);
+    EXPECT_EQ(renderer("Lamp1")->mesh->name(), "sphere");
+}
+
+TEST_F(MaterialTest, KeywordStateLastsAcrossSceneLoadsUntilSwitched) {
+    ASSERT_TRUE(load(kLampScene));
+    Material* m = runtime.assets().find<Material>("LampGreen");
+    m->disableKeyword("_EMISSION");
+    m->enableKeyword("_EMISSION");
+    m->enableKeyword("_EMISSION");
+    EXPECT_EQ(m->keywords().size(), 1u) << "enabling twice keeps one keyword";
+    m->disableKeyword("_EMISSION");
+    EXPECT_FALSE(m->emissionEnabled());
+
+    // The next level declares the same material, glowing: the one in play stays as it was.
+    ASSERT_TRUE(load(kLampScene));
+    EXPECT_EQ(runtime.assets().find<Material>("LampGreen"), m);
+    EXPECT_FALSE(m->isKeywordEnabled("_EMISSION"));
+    EXPECT_EQ(renderer("Lamp1")->material, m);
+    m->enableKeyword("_EMISSION");
+    EXPECT_TRUE(m->emissionEnabled());
+}
+
+TEST_F(MaterialTest, BadDeclarationsRefuseTheSceneWithTheirPlace) {
+    struct Case {
+        const char* yaml;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"materials:\n  - {name: A, shine: 2}\n", "2:15: a material has no key 'shine'"},
+        {"materials:\n  - {color: [1, 0, 0]}\n", "a material declaration needs a name"},
+        {"materials:\n  - {name: B, texture: velvet}\n", "2:24: no texture named 'velvet'"},
+        {"materials:\n  - {name: C, color: red}\n", "2:22: expected a colour"},
+        {"materials:\n  - Plain\n", "2:5: expected a material declaration"},
+        {"textures:\n  - {name: T1, generator: marble}\n", "expected a texture generator (flat, noise, plaster"},
+        {"textures:\n  - {name: T2, generator: brick, size: 100000}\n", "a texture size is 8 to 2048 pixels"},
+        {"textures:\n  - {name: T3}\n", "texture 'T3' needs a generator"},
+    };
+    for (const Case& c : cases) {
+        std::vector<DocError> errors;
+        EXPECT_FALSE(load(c.yaml, &errors)) << c.yaml;
+        std::string all;
+        for (const DocError& e : errors) all += e.text() + "\n";
+        EXPECT_NE(all.find(c.message), std::string::npos) << "for:\n" << c.yaml << "got:\n" << all;
+    }
+    EXPECT_EQ(runtime.assets().find<Material>("A"), nullptr) << "a refused declaration adds nothing";
+}
+
+TEST(TextureGenerators, EveryGeneratorDrawsAStableImageWithDetail) {
+    for (const EnumName& g : textureGeneratorNames()) {
+        SCOPED_TRACE(g.name);
+        TextureRecipe recipe{static_cast<TextureGenerator>(g.value), 64, 5, {1, 1, 1, 1}};
+        const std::vector<uint8_t> a = generateTexture(recipe);
+        ASSERT_EQ(a.size(), 64u * 64u * 4u);
+        EXPECT_EQ(generateTexture(recipe), a) << "the same recipe, the same pixels";
+        double sum = 0, sumSq = 0;
+        for (size_t i = 0; i < a.size(); i += 4) {
+            sum += a[i + 1];
+            sumSq += a[i + 1] * a[i + 1];
+        }
+        const double n = a.size() / 4.0, variance = sumSq / n - (sum / n) * (sum / n);
+        if (recipe.generator == TextureGenerator::Flat) {
+            EXPECT_EQ(variance, 0.0);
+        } else {
+            EXPECT_GT(std::sqrt(variance), 3.0) << "an image, not a flat colour";
+            recipe.seed = 6;
+            EXPECT_NE(generateTexture(recipe), a) << "another seed, another image";
+        }
+    }
+    EXPECT_EQ(generateTexture({TextureGenerator::Noise, 2, 1, {1, 1, 1, 1}}).size(), 8u * 8u * 4u) << "sizes are clamped";
+    EXPECT_EQ(generateTexture({TextureGenerator::Flat, 1 << 20, 1, {1, 1, 1, 1}}).size(),
+              static_cast<size_t>(kMaxTextureSize) * kMaxTextureSize * 4);
+}
+
+}  // namespace
+}  // namespace gloam

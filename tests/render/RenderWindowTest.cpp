@@ -1,0 +1,289 @@
+// Drawing through a real window and GL context (Xvfb or SDL's offscreen driver with Mesa's
+// software renderer). Each test skips when no display can be opened.
+
+#include "platform/app/WindowBackend.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/PostProcessor.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb_image.h>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+// Read by the leak checker of sanitizer builds: under X11, SDL's session-bus connection
+// (libdbus) keeps a buffer it never frees at shutdown.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace gloam {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    // Row 0 is the top of the image, as in the file.
+    Rgb at(int x, int y) const {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    Rgb centre() const { return at(width / 2, height / 2); }
+};
+
+void expectNear(Rgb got, Rgb want, int tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+// Mesa's software driver loses a little memory each time it is unloaded; keeping every
+// loaded library resident until the process ends lets the leak checker see it as reachable.
+void keepLoadedLibrariesResident() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+// A window of 160x120 pixels showing whatever scene the test loads.
+class RenderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowOptions options;
+        options.width = 160;
+        options.height = 120;
+        options.hidden = true;
+        options.vsync = false;
+        window = WindowBackend::create(options);
+        if (!window) GTEST_SKIP() << "no display or no OpenGL 3.3 context here";
+        keepLoadedLibrariesResident();
+        runtime.setBackend(window.get());
+        dir = fs::temp_directory_path() / ("gloam_render_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        runtime.setBackend(nullptr);
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+
+    void load(const std::string& yaml) {
+        std::vector<DocError> errors;
+        ASSERT_TRUE(runtime.scenes().loadFromText(yaml, "RenderTest", &errors))
+            << (errors.empty() ? std::string("refused") : errors.front().text());
+    }
+
+    // One frame, then the screenshot read back from its PNG file.
+    Png frame() {
+        runtime.step(1.0f / 60);
+        const std::string path = (dir / ("shot" + std::to_string(++shots) + ".png")).string();
+        Png png;
+        if (!window->saveScreenshot(path)) {
+            ADD_FAILURE() << "no screenshot written";
+            return png;
+        }
+        int channels = 0;
+        uint8_t* data = stbi_load(path.c_str(), &png.width, &png.height, &channels, 4);
+        if (!data) {
+            ADD_FAILURE() << "the screenshot is no PNG";
+            return png;
+        }
+        png.rgba.assign(data, data + static_cast<size_t>(png.width) * png.height * 4);
+        stbi_image_free(data);
+        return png;
+    }
+
+    template <class T>
+    T* component(const char* object) {
+        SceneObject* o = runtime.scene()->findByPath(object);
+        return o ? o->getComponent<T>() : nullptr;
+    }
+
+    Runtime runtime;
+    std::unique_ptr<WindowBackend> window;
+    fs::path dir;
+    int shots = 0;
+};
+
+// No fog and no ambient light: every colour on screen comes from a light or an emission.
+constexpr const char* kDarkSettings = "settings:\n  render: {fogDensity: 0, ambient: [0, 0, 0]}\n";
+
+TEST_F(RenderWindowTest, ALitWallShowsItsLightsColourAndGoesBlackWhenTheLightIsDisabled) {
+    load(std::string(kDarkSettings) + R"(
+materials:
+  - {name: RenderTestWhite, color: [1, 1, 1]}
+objects:
+  - name: Eye
+    position: [0, 0, -5]
+    components:
+      - Camera: {fieldOfView: 40, clearColor: [0, 0, 0.5]}
+  - name: Wall
+    scale: [3, 3, 1]
+    components:
+      - MeshRenderer: {mesh: quad, material: RenderTestWhite}
+  - name: Lamp
+    position: [0, 0, -2]
+    components:
+      - Light: {type: Point, color: [1, 0.5, 0.25], intensity: 1, range: 10}
+)");
+    Png lit = frame();
+    ASSERT_EQ(lit.width, 160);
+    ASSERT_EQ(lit.height, 120);
+    const Rgb c = lit.centre();
+    EXPECT_GT(c.r, 60) << "the wall is lit";
+    EXPECT_NEAR(c.g * 2.0, c.r, 3.0) << "in the light's colour";
+    EXPECT_NEAR(c.b * 4.0, c.r, 6.0);
+    expectNear(lit.at(2, 2), {0, 0, 128}, 1, "outside the wall the camera's clear colour shows");
+
+    component<Light>("Lamp")->setEnabled(false);
+    expectNear(frame().centre(), {0, 0, 0}, 1, "without its light the wall is black");
+
+    component<Light>("Lamp")->setEnabled(true);
+    runtime.scene()->findByPath("Wall")->transform().setLocalScale(Vec3(-3, 3, 1));
+    expectNear(frame().centre(), c, 1, "a mirrored wall still shows its front");
+}
+
+TEST_F(RenderWindowTest, AFlashlightLightsOnlyInsideItsCone) {
+    load(std::string(kDarkSettings) + R"(
+materials:
+  - {name: RenderTestWhite, color: [1, 1, 1]}
+objects:
+  - name: Eye
+    position: [0, 0, -5]
+    components:
+      - Camera: {fieldOfView: 40}
+    children:
+      - name: Flashlight
+        components:
+          - Light: {type: Spot, spotAngle: 20, intensity: 2, range: 20}
+  - name: Wall
+    scale: [10, 10, 1]
+    components:
+      - MeshRenderer: {mesh: quad, material: RenderTestWhite}
+)");
+    Png png = frame();
+    EXPECT_GT(png.centre().r, 100) << "where it points";
+    expectNear(png.at(10, 60), {0, 0, 0}, 1, "twenty degrees off its axis the wall stays dark");
+
+    runtime.scene()->findByPath("Eye/Flashlight")->transform().setLocalEulerAngles(Vec3(0, -23, 0));
+    png = frame();
+    EXPECT_LT(png.centre().r, 2) << "turned away, the middle goes dark";
+    EXPECT_GT(png.at(10, 60).r, 30) << "and the edge it now points at is lit";
+}
+
+TEST_F(RenderWindowTest, EmissionGlowsOnlyWhileTheMaterialKeywordIsOnAndFogSwallowsFarObjects) {
+    load(std::string(kDarkSettings) + R"(
+materials:
+  - {name: RenderTestGlow, color: [0, 0, 0], emissionColor: [0, 1, 0], keywords: [_EMISSION]}
+objects:
+  - name: Eye
+    position: [0, 0, -3]
+    components:
+      - Camera: {}
+  - name: Lamp
+    scale: [4, 4, 1]
+    components:
+      - MeshRenderer: {mesh: quad, material: RenderTestGlow}
+)");
+    expectNear(frame().centre(), {0, 255, 0}, 1, "the keyword makes it glow");
+    Material* glow = runtime.assets().find<Material>("RenderTestGlow");
+    ASSERT_NE(glow, nullptr);
+    glow->disableKeyword("_EMISSION");
+    expectNear(frame().centre(), {0, 0, 0}, 1, "without it the lamp is dark");
+    glow->enableKeyword("_EMISSION");
+
+    load(R"(
+settings:
+  render: {fogDensity: 0.2, fogColor: [0.5, 0, 0], ambient: [0, 0, 0]}
+objects:
+  - name: Eye
+    components:
+      - Camera: {}
+  - name: FarLamp
+    position: [0, 0, 20]
+    scale: [40, 40, 1]
+    components:
+      - MeshRenderer: {mesh: quad, material: RenderTestGlow}
+)");
+    expectNear(frame().centre(), {128, 0, 0}, 2, "twenty units into dense fog only the fog colour is left");
+}
+
+TEST_F(RenderWindowTest, ActiveCamerasDrawByDepthInTheirViewports) {
+    load(R"(
+objects:
+  - name: Main
+    components:
+      - Camera: {depth: 0, clearColor: [1, 0, 0]}
+  - name: Inset
+    components:
+      - Camera: {depth: 1, clearColor: [0, 0, 1], viewport: [0.5, 0, 0.5, 1]}
+  - name: Security
+    active: false
+    components:
+      - Camera: {depth: 2, clearColor: [0, 1, 0]}
+)");
+    Png png = frame();
+    expectNear(png.at(20, 60), {255, 0, 0}, 1, "the left half is the main camera's");
+    expectNear(png.at(140, 60), {0, 0, 255}, 1, "the right half is the deeper inset camera's");
+
+    runtime.scene()->findByPath("Security")->setActive(true);
+    png = frame();
+    expectNear(png.at(20, 60), {0, 255, 0}, 1, "an activated camera of the greatest depth covers everything");
+    expectNear(png.at(140, 60), {0, 255, 0}, 1, "");
+
+    runtime.scene()->findByPath("Security")->setActive(false);
+    runtime.scene()->findByPath("Main")->setActive(false);
+    png = frame();
+    expectNear(png.at(20, 60), {0, 0, 0}, 1, "where no camera draws the window is black");
+    expectNear(png.at(140, 60), {0, 0, 255}, 1, "");
+}
+
+TEST_F(RenderWindowTest, TheImageEffectDarkensTheCornersOnlyWhileEnabled) {
+    load(R"(
+objects:
+  - name: Eye
+    components:
+      - Camera: {clearColor: [0.6, 0.6, 0.6]}
+      - PostProcessor: {vignette: 1, grain: 0, chromaticAberration: 0, saturation: 1, contrast: 1, tint: [1, 1, 1]}
+)");
+    Png png = frame();
+    const Rgb centre = png.centre(), corner = png.at(1, 1);
+    EXPECT_NEAR(centre.r, 153, 2) << "the middle keeps its colour";
+    EXPECT_LT(corner.r, centre.r - 60) << "the vignette darkens the corners";
+
+    component<PostProcessor>("Eye")->setEnabled(false);
+    png = frame();
+    expectNear(png.at(1, 1), {153, 153, 153}, 1, "switched off, the camera's image is shown as drawn");
+}
+
+TEST_F(RenderWindowTest, AScreenshotToAnUnwritablePlaceFailsWithALogLine) {
+    load("objects: [{name: Eye, components: [{Camera: {}}]}]\n");
+    runtime.step(1.0f / 60);
+    const int before = log::countOf("screenshot: cannot write /no/such/folder/shot.png");
+    EXPECT_FALSE(window->saveScreenshot("/no/such/folder/shot.png"));
+    EXPECT_EQ(log::countOf("screenshot: cannot write /no/such/folder/shot.png"), before + 1);
+}
+
+}  // namespace
+}  // namespace gloam
