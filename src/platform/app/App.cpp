@@ -2,10 +2,14 @@
 
 #include "platform/app/InputScript.h"
 #include "platform/app/StateDump.h"
+#include "platform/app/WindowBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/UIEventSystem.h"
+
+#include <chrono>
 
 #include <cmath>
 #include <cstdio>
@@ -78,11 +82,64 @@ int runHeadless(const CommandLine& cl) {
     return 0;
 }
 
+int runWindowed(const CommandLine& cl) {
+    const std::string dataDir = dataDirOf(cl);
+    if (!prepareDataDir(dataDir)) return 2;
+    InputScript script;
+    if (!cl.inputFile.empty()) {
+        std::vector<std::string> errors;
+        if (!script.load(cl.inputFile, errors)) {
+            for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+            return 2;
+        }
+    }
+    Runtime runtime({dataDir, cl.seed});
+    UIEventSystem::setMouseIsFinger(cl.touch);
+    WindowOptions options;
+    options.width = cl.width;
+    options.height = cl.height;
+    options.touchMode = cl.touch;
+    // A timed run that only wants its picture needs no window on the screen.
+    options.hidden = !cl.screenshotFile.empty() && cl.seconds.has_value();
+    std::unique_ptr<WindowBackend> window = WindowBackend::create(options);
+    if (!window) {
+        std::fprintf(stderr, "gloam: no window could be opened (no display or no OpenGL 3.3); "
+                             "use --headless --seconds S to run without one\n");
+        return 2;
+    }
+    runtime.setBackend(window.get());
+    const std::string scene = cl.scene.empty() ? kStartSceneName : cl.scene;
+    if (!runtime.scenes().loadNow(scene, nullptr)) {
+        std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", scene.c_str());
+        return 2;
+    }
+    runtime.setInputHook([&script](Runtime& rt) { script.apply(rt); });
+    if (cl.seconds) {
+        // A timed run steps the fixed frame time, as a headless run does, so it repeats.
+        const auto frames = static_cast<uint64_t>(std::llround(*cl.seconds / cl.step));
+        for (uint64_t i = 0; i < frames && !runtime.quitRequested() && !window->closeRequested(); ++i)
+            runtime.step(cl.step);
+    } else {
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        while (!runtime.quitRequested() && !window->closeRequested()) {
+            auto now = Clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            runtime.step(dt);
+        }
+    }
+    int rc = 0;
+    if (!cl.screenshotFile.empty() && !window->saveScreenshot(cl.screenshotFile)) rc = 2;
+    if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) rc = 2;
+    runtime.setBackend(nullptr);
+    return rc;
+}
+
 int runApp(const CommandLine& cl) {
     if (cl.validate) return runValidate();
     if (cl.headless) return runHeadless(cl);
-    std::fprintf(stderr, "gloam: the window is not available in this build yet; use --headless --seconds S\n");
-    return 2;
+    return runWindowed(cl);
 }
 
 }  // namespace gloam

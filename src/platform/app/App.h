@@ -12,5 +12,6 @@ inline constexpr const char* kStartSceneName = "Start";
 int runApp(const CommandLine& cl);
 int runValidate();
 int runHeadless(const CommandLine& cl);
+int runWindowed(const CommandLine& cl);
 
 }  // namespace gloam
