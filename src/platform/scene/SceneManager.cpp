@@ -168,6 +168,9 @@ void SceneManager::swapTo(std::unique_ptr<Scene> scene) {
     // The old scene ends completely before the new one wakes.
     m_active.reset();
     m_active = std::move(scene);
+    // Routines started as the scene wakes and in its first frame count from now, not from
+    // the zero clock of a scheduler that has not run yet.
+    m_active->routines().setClock(m_runtime.time().time, m_runtime.time().frameCount);
     m_active->setBuilding(false);
     m_active->bringAllToLife();
     log::info("scene", "scene '{}' loaded", m_active->name());
