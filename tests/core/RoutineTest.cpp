@@ -96,6 +96,36 @@ TEST_F(RoutineTest, AnEmptyReferenceEndsTheRoutineAtThatStepWithOneLogLine) {
     EXPECT_EQ(scene.routines().activeCount(), 0u);
 }
 
+// Starts its routines from its own frame tick, as game components do.
+class TickStarter : public Waiter {
+    GLOAM_COMPONENT(TickStarter)
+public:
+    int startOnFrame = 2;
+    int frame = 0;
+    uint64_t startedAt = 0;
+    uint64_t resumedAt = 0;
+    void update() override {
+        if (++frame == startOnFrame) {
+            startedAt = runtime().time().frameCount;
+            startRoutine(Resume());
+        }
+    }
+    Routine Resume() {
+        co_await nextFrame();
+        resumedAt = runtime().time().frameCount;
+    }
+};
+
+GLOAM_COMPONENT_BEGIN(TickStarter)
+GLOAM_COMPONENT_END
+
+TEST_F(RoutineTest, ARoutineStartedInAFrameTickResumesInTheNextFrame) {
+    auto* starter = scene.createObject("S").addComponent<TickStarter>();
+    for (int i = 0; i < 4; ++i) runtime.step(kStep);
+    ASSERT_NE(starter->startedAt, 0u);
+    EXPECT_EQ(starter->resumedAt, starter->startedAt + 1);
+}
+
 TEST_F(RoutineTest, SteadyStateStartingAndResumingReusesPooledFrames) {
     for (int i = 0; i < 10; ++i) {
         waiter.startRoutine(waiter.FrameByFrame(2));

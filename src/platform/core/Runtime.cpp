@@ -69,6 +69,8 @@ void Runtime::step(float dt) {
     m_scenes->advanceAsync();
 
     if (Scene* s = scene()) {
+        // Routines started during this frame's hooks count from this frame, not the last.
+        s->routines().setClock(m_time.time, m_time.frameCount);
         s->runBeforeFrame();
         // Fixed steps count scaled time, so a paused game simulates nothing.
         m_fixedAccumulator += m_time.deltaTime;

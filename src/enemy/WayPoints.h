@@ -1,0 +1,20 @@
+#pragma once
+// Marks the scene object whose children are the level's patrol waypoints, in child order.
+// Monsters copy the children when they load; the component itself has no behaviour in a
+// running game. Its two fields describe the markers a scene view draws at each waypoint.
+
+#include "platform/core/Component.h"
+#include "platform/core/Types.h"
+#include "platform/scene/Registry.h"
+
+namespace gloam {
+
+class WayPoints : public Component {
+    GLOAM_COMPONENT(WayPoints)
+public:
+    float m_sphereDrawRadius = 0;
+    // Four 8-bit channels; a scene file writes them as "#rrggbbaa" (each channel / 255).
+    Color m_color{0, 0, 0, 0};
+};
+
+}  // namespace gloam

@@ -1,0 +1,155 @@
+#pragma once
+// The controller of one game: every level scene holds exactly one. When it loads it finds
+// the player, the monsters and the security cameras, hides every monster, shows the opening
+// cutscene with the player locked, applies the stored volume and look sensitivity, chooses
+// the stored monster group and tunes it with the stored difficulty. Dismissing the
+// cutscene frees the player and shows the chosen monsters a second later. Every frame it
+// polls the pause button and tells the player whether a monster sees it; it pauses and
+// resumes the game, runs the game-over fade after a catch, ends a won game, and on leaving
+// hands the result over to the menu through the settings store.
+//
+// Sources: GameControll.cpp (data, loading, first frame, cutscene), GameLoop.cpp (frame
+// tick, pause, settings, end of the game).
+
+#include "game/DifficultyModes.h"
+#include "game/EnemyModes.h"
+#include "interaction/effectType.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Registry.h"
+
+#include <string>
+#include <vector>
+
+namespace gloam {
+
+class ClipAnimator;
+class Enemy;
+class Image;
+class PlayerController;
+class Slider;
+class SoundClip;
+class SoundEmitter;
+class Sprite;
+class TextLabel;
+class Videcam;
+
+// XP paid per picture by MainMenuExit type 1 and type 2.
+inline constexpr int kXPPerPictureType1 = 100;
+inline constexpr int kXPPerPictureType2 = 250;
+
+// The earned XP: pictures × xpPerPicture as an int, times the multiplier in single
+// precision, rounded to the nearest integer with halves to the even neighbour. Counts or
+// multipliers that give no usable number pay 0 (or the int limit) with a log line.
+int earnedXP(int pictures, int xpPerPicture, float multiplier);
+
+class GameControll : public Component {
+    GLOAM_COMPONENT(GameControll)
+public:
+    bool m_mobileTouchInput = false;
+    Ref<PlayerController> player;
+    bool pause = false;
+    Ref<SoundEmitter> MusicDeath;
+    Ref<SoundEmitter> m_Timer;
+    Ref<SoundEmitter> EnemySteps;
+    Ref<SoundEmitter> EnemyRun;
+    Ref<SoundEmitter> m_light1;
+    Ref<SoundEmitter> m_light2;
+    std::string m_loadingSceneName;
+    std::string m_mainMenuSceneName;
+    std::vector<DifficultyModes> m_difficultyModes;
+    Ref<TextLabel> m_eyesPillsCountText;
+    std::vector<Ref<Enemy>> enemy;
+    Ref<ClipAnimator> m_eyesPillsAnimationUI;
+    std::string m_addEyesPillsAnimation;
+    int m_eyesCount = 0;
+    float m_maxWatchTime = 0.0f;
+
+private:
+    float m_currentWatchTime = 0.0f;
+    bool m_isOnEnemyEyesView = false;
+
+public:
+    std::vector<EnemyModes> m_enemyModes;
+    SoundClip* m_videcamChangeSound = nullptr;
+    SoundClip* m_videcamOnSound = nullptr;
+    SoundClip* m_videcamOffSound = nullptr;
+
+private:
+    bool m_isOnSecurityCamerasView = false;
+
+public:
+    std::vector<Ref<Videcam>> m_videcams;
+    Ref<SceneObject> videcamControllPanel;
+    Ref<TextLabel> m_videcamRoomNameText;
+
+private:
+    int m_currentVidecam = 0;
+
+public:
+    Ref<ClipAnimator> fadeScreen;
+    std::string fadeOutAnimName;
+    std::string fadeInAnimName;
+    Ref<SceneObject> enemyEyesControllPanel;
+    Ref<SceneObject> gameControllPanel;
+    Ref<SceneObject> pausePanel;
+    Ref<SceneObject> gameOverPanel;
+    Ref<SceneObject> gameWinPanel;
+    Ref<Slider> volumeSlider;
+    Ref<Slider> sensitivitySlider;
+    Ref<TextLabel> m_TipText;
+    float m_TipShowTime = 0.0f;
+    Ref<Image> m_currentPicture;
+    Sprite* m_nextPicture = nullptr;
+    Ref<TextLabel> m_currentPapersCountText;
+    int m_needPicturesCount = 0;
+    int m_currenPicturestCount = 0;
+    Ref<ClipAnimator> m_paperPicturesAnimationUI;
+    std::string m_addPaperPictureAnimation;
+
+private:
+    effectType m_currentEffect = effectType::Null;
+
+public:
+    std::string m_cutsceneText;
+    Ref<SceneObject> m_cutscenePanel;
+    Ref<TextLabel> m_cutsceneTextArea;
+
+private:
+    float m_gameHadrnesMultip = 0.0f;
+
+public:
+    // Lifecycle.
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    // Start-up and modes.
+    // Index in m_enemyModes of the first group with this id, or -1.
+    int GetEnemyModeById(int id) const;
+    // Index in m_difficultyModes of the first difficulty with this id, or -1.
+    int GetDifficultyModeById(int id) const;
+    void SkipCutscene();
+
+    // Game loop, pause and end states.
+    void PauseGame();
+    void ConfigureApply();
+    void ResetPlayerStates();
+    void ScreenFade(int state);
+    void GameOver();
+    void GameWin();
+    void MainMenuExit(int type);
+
+private:
+    void PrepareGame();
+    Routine WaitCutscene();
+
+    void ControllGame();
+    void UpdateStats();
+    bool SomeEnemySeePlayer() const;
+    Routine WaitKillAnim(float killTime);
+    Routine WaitFadeAnim(std::string name);
+};
+
+}  // namespace gloam

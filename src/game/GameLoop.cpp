@@ -1,0 +1,186 @@
+// The running game of GameControll: the frame tick, pause, the level's settings, the
+// game-over sequence, the win and the way back to the menu.
+
+#include "enemy/Enemy.h"
+#include "game/GameControll.h"
+#include "game/Prefs.h"
+#include "game/Videcam.h"
+#include "platform/animation/ClipAnimator.h"
+#include "platform/audio/AudioWorld.h"
+#include "platform/audio/SoundClip.h"
+#include "platform/audio/SoundEmitter.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextLabel.h"
+#include "player/PlayerController.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace gloam {
+
+int earnedXP(int pictures, int xpPerPicture, float multiplier) {
+    const int64_t wide = static_cast<int64_t>(pictures) * xpPerPicture;
+    int raw = 0;
+    if (wide > std::numeric_limits<int>::max() || wide < std::numeric_limits<int>::min()) {
+        log::warn("game", "{} pictures x {} XP is out of range; counted as {}", pictures, xpPerPicture,
+                  wide > 0 ? "the largest int" : "the smallest int");
+        raw = wide > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    } else {
+        raw = static_cast<int>(wide);
+    }
+    // Single precision on purpose: the pay is the float product.
+    const float product = static_cast<float>(raw) * multiplier;
+    // The default rounding mode rounds halves to the even neighbour.
+    const float rounded = std::nearbyint(product);
+    if (std::isnan(rounded)) {
+        log::warn("game", "XP multiplier {} is not a number; the game pays 0 XP", multiplier);
+        return 0;
+    }
+    // 2^31 is the first float above the int range.
+    if (rounded >= 2147483648.0f || rounded < -2147483648.0f) {
+        log::warn("game", "earned XP {} is out of range; paying the int limit", rounded);
+        return rounded > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(rounded);
+}
+
+void GameControll::update() {
+    ControllGame();
+    UpdateStats();
+}
+
+void GameControll::ControllGame() {
+    if (runtime().input().buttonDown("Pause")) PauseGame();
+}
+
+void GameControll::UpdateStats() {
+    m_eyesPillsCountText->setNumber(m_eyesCount);
+    player->m_enemySeePlayer = SomeEnemySeePlayer();
+}
+
+bool GameControll::SomeEnemySeePlayer() const {
+    for (const Ref<Enemy>& e : enemy)
+        if (e->seePlayer) return true;
+    return false;
+}
+
+void GameControll::PauseGame() {
+    if (pause) {
+        pause = false;
+        pausePanel->setActive(false);
+        runtime().setTimeScale(1.0f);
+        player->locked = false;
+        MusicDeath->resume();
+        m_Timer->resume();
+        EnemySteps->resume();
+        EnemyRun->resume();
+        m_light1->resume();
+        m_light2->resume();
+        return;
+    }
+    if (player->lockedByDying) return;
+    pause = true;
+    pausePanel->setActive(true);
+    runtime().setTimeScale(0.0f);
+    player->locked = true;
+    MusicDeath->pause();
+    m_Timer->pause();
+    EnemySteps->pause();
+    EnemyRun->pause();
+    m_light1->pause();
+    m_light2->pause();
+}
+
+void GameControll::ConfigureApply() {
+    SettingsStore& store = runtime().settings();
+    store.setFloat(kVolume, volumeSlider->value());
+    store.setFloat(kSensitivity, sensitivitySlider->value());
+    runtime().setListenerVolume(store.getFloat(kVolume));
+    player->mouseSensetivity = store.getFloat(kSensitivity);
+}
+
+void GameControll::ResetPlayerStates() {
+    if (m_isOnEnemyEyesView) {
+        gameControllPanel->setActive(true);
+        enemyEyesControllPanel->setActive(false);
+        m_currentWatchTime = 0.0f;
+        m_isOnEnemyEyesView = false;
+        player->locked = false;
+        player->cameraTransform->sceneObject().setActive(true);
+        for (const Ref<Enemy>& e : enemy) e->m_enemyHeadCamera->setActive(false);
+    }
+    if (m_isOnSecurityCamerasView) {
+        if (m_videcamOffSound)
+            if (AudioWorld* audio = AudioWorld::of(scene()))
+                audio->playAtPoint(*m_videcamOffSound, player->transform().position(), 1.0f);
+        gameControllPanel->setActive(true);
+        videcamControllPanel->setActive(false);
+        m_isOnSecurityCamerasView = false;
+        player->locked = false;
+        player->cameraTransform->sceneObject().setActive(true);
+        if (m_currentVidecam < 0 || static_cast<size_t>(m_currentVidecam) >= m_videcams.size()) {
+            log::warn("game", "security camera index {} is outside the {} cameras; no camera to hide",
+                      m_currentVidecam, m_videcams.size());
+            return;
+        }
+        m_videcams[static_cast<size_t>(m_currentVidecam)]->m_camera->setActive(false);
+    }
+}
+
+void GameControll::ScreenFade(int state) {
+    switch (state) {
+        case 0:
+            fadeScreen->play(fadeOutAnimName);
+            break;
+        case 1:
+            fadeScreen->play(fadeInAnimName);
+            break;
+        case 2:
+            startRoutine(WaitKillAnim(1.2f));
+            break;
+        default:
+            break;
+    }
+}
+
+Routine GameControll::WaitKillAnim(float killTime) {
+    co_await wait(killTime);
+    fadeScreen->play(fadeInAnimName);
+    startRoutine(WaitFadeAnim(fadeInAnimName));
+}
+
+Routine GameControll::WaitFadeAnim(std::string name) {
+    co_await wait(fadeScreen->clipLength(name));
+    GameOver();
+}
+
+void GameControll::GameOver() { gameOverPanel->setActive(true); }
+
+void GameControll::GameWin() {
+    gameControllPanel->setActive(false);
+    gameWinPanel->setActive(true);
+    player->locked = true;
+    player->lockedByDying = true;
+    for (const Ref<Enemy>& e : enemy) e->sceneObject().setActive(false);
+}
+
+void GameControll::MainMenuExit(int type) {
+    if (type < 0 || type > 2) return;
+    SettingsStore& store = runtime().settings();
+    if (type == 1 || type == 2) {
+        store.setInt(kReturnFromGame, 1);
+        store.setInt(kCollectedPictures, m_currenPicturestCount);
+        const int perPicture = type == 1 ? kXPPerPictureType1 : kXPPerPictureType2;
+        store.setInt(kPlusXP, earnedXP(m_currenPicturestCount, perPicture, m_gameHadrnesMultip));
+    }
+    store.setString(kGameLevel, m_mainMenuSceneName);
+    runtime().scenes().loadScene(m_loadingSceneName);
+}
+
+}  // namespace gloam

@@ -1,0 +1,50 @@
+#include "player/CameraLook.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Slider.h"
+#include "platform/scene/FieldCodecs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gloam {
+
+void CameraLook::update() {
+    const float dt = runtime().time().deltaTime;
+    const float xMove = LockAxis.x * Sensivity * dt;
+    const float yMove = LockAxis.y * Sensivity * dt;
+    if (!std::isfinite(xMove) || !std::isfinite(yMove)) {
+        if (!m_reportedBadStep)
+            log::warn("player", "CameraLook on '{}': look step ({}, {}) is not a number (Sensivity {}); no look this frame",
+                      sceneObject().path(), xMove, yMove, Sensivity);
+        m_reportedBadStep = true;
+        return;
+    }
+    m_reportedBadStep = false;
+    if (!std::isfinite(XRotation)) {
+        log::warn("player", "CameraLook on '{}': pitch {} is not a number; it starts again from 0", sceneObject().path(),
+                  XRotation);
+        XRotation = 0;
+    }
+    XMove = xMove;
+    YMove = yMove;
+    XRotation = std::clamp(XRotation - YMove, -90.0f, 90.0f);
+    transform().setLocalEulerAngles(Vec3(XRotation, 0.0f, 0.0f));
+    Transform& body = *PlayerBody;
+    body.setLocalRotation(body.localRotation() * glm::angleAxis(glm::radians(XMove), Vec3(0, 1, 0)));
+    // Read after the turn: a change of the slider counts from the next frame.
+    Sensivity = m_slider->value();
+}
+
+GLOAM_COMPONENT_BEGIN(CameraLook)
+    t.field("XMove", &CameraLook::XMove);
+    t.field("YMove", &CameraLook::YMove);
+    t.field("XRotation", &CameraLook::XRotation);
+    t.field("PlayerBody", &CameraLook::PlayerBody);
+    t.field("LockAxis", &CameraLook::LockAxis);
+    t.field("Sensivity", &CameraLook::Sensivity);
+    t.field("m_slider", &CameraLook::m_slider);
+GLOAM_COMPONENT_END
+
+}  // namespace gloam

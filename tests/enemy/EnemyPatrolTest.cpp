@@ -1,0 +1,141 @@
+// Patrol between waypoints, the gait that every reset to patrol sets, and the final run.
+
+#include "EnemyTestSupport.h"
+
+#include "enemy/WayPoints.h"
+#include "game/Prefs.h"
+#include "platform/animation/StateAnimator.h"
+#include "platform/audio/SoundEmitter.h"
+#include "platform/settings/SettingsStore.h"
+
+#include <set>
+
+namespace gloam::test {
+namespace {
+
+class EnemyPatrolTest : public EnemyRoomTest {};
+
+TEST_F(EnemyPatrolTest, PatrolVisitsOnlyWaypointsAfterTheFirstAndMovesEachChoiceToTheFront) {
+    const Transform& holder = scene->findFirst<WayPoints>()->transform();
+    ASSERT_EQ(enemy->wayPoints.size(), 4u);
+    const std::vector<Ref<Transform>> ownOrder = enemy->wayPoints;
+    placePlayer(kCloset);
+    placeMonster({-9, 0, -9});
+    enemy->patrolTime = 0.4f;
+    enemy->Fury = true;  // quick legs: every reset sets speed 10
+
+    std::multiset<int> chosen;
+    size_t mostWaits = 0;
+    int last = -1;
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        step();
+        const int id = enemy->currentWayPoint();
+        if (id != -1 && id != last) {
+            chosen.insert(id);
+            EXPECT_EQ(holder.child(0), enemy->wayPoints[static_cast<size_t>(id)].get())
+                << "the chosen waypoint moves to the first place among its siblings";
+        }
+        last = id;
+        mostWaits = std::max(mostWaits, scene->routines().activeCount());
+    }
+    ASSERT_GE(chosen.size(), 10u) << "the monster kept patrolling";
+    EXPECT_EQ(chosen.count(0), 0u) << "index 0 is never chosen";
+    for (int i = 1; i <= 3; ++i) EXPECT_GT(chosen.count(i), 0u) << "waypoint " << i << " visited";
+    EXPECT_EQ(enemy->wayPoints, ownOrder) << "the monster's own list keeps its order";
+    // Every tick inside the stopping distance starts one more wait until the first ends.
+    EXPECT_GE(mostWaits, 20u);
+    EXPECT_LE(mostWaits, 26u);
+}
+
+TEST_F(EnemyPatrolTest, AWaypointStopShowsTheIdleCallAndSilencesTheSteps) {
+    placePlayer(kCloset);
+    placeMonster({-9, 0, -9});
+    ASSERT_TRUE(runUntil([&] {
+        const int id = enemy->currentWayPoint();
+        return id > 0 && glm::distance(monsterPosition(), enemy->wayPoints[id]->position()) <= agent->stoppingDistance;
+    }, 20));
+    const Vec3 standing = monsterPosition();
+    step();
+    EXPECT_TRUE(enemy->MonsterAnim->getBool("Idle"));
+    EXPECT_FALSE(enemy->MonsterAnim->getBool("Fury"));
+    EXPECT_FALSE(enemy->m_monsterSoundSteps->activeSelf());
+    EXPECT_FALSE(enemy->m_monsterRUNSteps->activeSelf());
+    EXPECT_TRUE(enemy->MonsterSound1->isPlaying());
+    EXPECT_TRUE(enemy->MonsterSound1Reverb->isPlaying());
+    EXPECT_EQ(agent->destination(), standing) << "it holds its position while it waits";
+}
+
+TEST_F(EnemyPatrolTest, EveryResetSetsTheGaitByFuryAndTheStoredPowerCount) {
+    SettingsStore& settings = runtime->settings();
+    enemy->setEnabled(false);
+    struct Case {
+        const char* what;
+        int power;  // -1: key absent
+        bool fury;
+        float speed, acceleration;
+    };
+    const Case cases[] = {
+        {"no power key", -1, false, 1.5f, 20}, {"power 0", 0, false, 1.5f, 20}, {"power 1", 1, false, 1.8f, 20},
+        {"power 2", 2, false, 2.1f, 20},       {"power 3", 3, false, 2.4f, 20}, {"power 4", 4, false, 2.6f, 20},
+        {"power 7 leaves the speed", 7, false, 3.3f, 20},
+        {"fury, power 3", 3, true, 10, 100},   {"fury, no power key", -1, true, 10, 100},
+    };
+    for (const Case& c : cases) {
+        if (c.power < 0) settings.deleteKey(kLevel1Power);
+        else settings.setInt(kLevel1Power, c.power);
+        enemy->Fury = c.fury;
+        agent->speed = 3.3f;
+        agent->acceleration = 1;
+        enemy->ResetPatrol();
+        EXPECT_FLOAT_EQ(agent->speed, c.speed) << c.what;
+        EXPECT_FLOAT_EQ(agent->acceleration, c.acceleration) << c.what;
+        EXPECT_EQ(enemy->m_monsterRUNSteps->activeSelf(), c.fury) << c.what;
+        EXPECT_EQ(enemy->m_monsterSoundSteps->activeSelf(), !c.fury) << c.what;
+        if (c.fury) {
+            EXPECT_TRUE(enemy->MonsterAnim->getBool("Fury")) << c.what;
+        } else {
+            EXPECT_FALSE(enemy->MonsterAnim->getBool("Idle")) << c.what;
+        }
+    }
+    // Leaving fury resets at once into the normal gait.
+    settings.setInt(kLevel1Power, 1);
+    enemy->ChangeFuryNO();
+    EXPECT_FALSE(enemy->Fury);
+    EXPECT_FLOAT_EQ(agent->speed, 1.8f);
+    EXPECT_FLOAT_EQ(agent->acceleration, 20);
+    // Entering it waits for the next reset.
+    enemy->ChangeFury();
+    EXPECT_FLOAT_EQ(agent->speed, 1.8f);
+    enemy->ResetPatrol();
+    EXPECT_FLOAT_EQ(agent->speed, 10);
+}
+
+TEST_F(EnemyPatrolTest, TheFinalRunReappliesItselfEverySecond) {
+    const Vec3 hidden = placePlayer(kCloset);
+    placeMonster({-9, 0, -9});
+    enemy->Final();
+    EXPECT_TRUE(enemy->alwaysSeePlayer);
+    EXPECT_TRUE(enemy->searchPlayer);
+    EXPECT_TRUE(enemy->MonsterAnim->getBool("End"));
+    EXPECT_EQ(enemy->MonsterSteps1->volume(), 0);
+    EXPECT_EQ(enemy->MonsterRun2->volume(), 0);
+    EXPECT_TRUE(enemy->m_monsterENDSteps->activeSelf());
+    EXPECT_FLOAT_EQ(player->m_staminaRecoverySpeed, 10);
+    EXPECT_FLOAT_EQ(agent->speed, 2.6f);
+    EXPECT_FLOAT_EQ(agent->acceleration, 100);
+
+    // In between, something else writes the gait and the stamina; the next second writes them again.
+    step();
+    agent->speed = 1;
+    agent->acceleration = 1;
+    player->m_staminaRecoverySpeed = 1;
+    run(1.05f);
+    EXPECT_FLOAT_EQ(agent->speed, 2.6f);
+    EXPECT_FLOAT_EQ(agent->acceleration, 100);
+    EXPECT_FLOAT_EQ(player->m_staminaRecoverySpeed, 10);
+    EXPECT_EQ(enemy->lastSeenPoint(), hidden) << "it knows where the player is";
+    EXPECT_EQ(scene->routines().activeCount(), 1u) << "one pending repetition at a time";
+}
+
+}  // namespace
+}  // namespace gloam::test
