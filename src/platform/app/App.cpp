@@ -30,6 +30,31 @@ bool prepareDataDir(const std::string& dir) {
     return true;
 }
 
+bool loadScript(const CommandLine& cl, InputScript& script) {
+    if (cl.inputFile.empty()) return true;
+    std::vector<std::string> errors;
+    if (script.load(cl.inputFile, errors)) return true;
+    for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return false;
+}
+
+bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script) {
+    const std::string scene = cl.scene.empty() ? kStartSceneName : cl.scene;
+    if (!runtime.scenes().loadNow(scene, nullptr)) {
+        std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", scene.c_str());
+        return false;
+    }
+    runtime.setInputHook([&script](Runtime& rt) { script.apply(rt); });
+    return true;
+}
+
+// Whole frames of the fixed step until the requested game time has been simulated.
+template <class StopFn>
+void runFixedFrames(const CommandLine& cl, Runtime& runtime, StopFn stop) {
+    const auto frames = static_cast<uint64_t>(std::llround(cl.seconds.value_or(0.0) / cl.step));
+    for (uint64_t i = 0; i < frames && !runtime.quitRequested() && !stop(); ++i) runtime.step(cl.step);
+}
+
 }  // namespace
 
 int runValidate() {
@@ -55,27 +80,11 @@ int runValidate() {
 
 int runHeadless(const CommandLine& cl) {
     const std::string dataDir = dataDirOf(cl);
-    if (!prepareDataDir(dataDir)) return 2;
     InputScript script;
-    if (!cl.inputFile.empty()) {
-        std::vector<std::string> errors;
-        if (!script.load(cl.inputFile, errors)) {
-            for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-            return 2;
-        }
-    }
+    if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
-    const std::string scene = cl.scene.empty() ? kStartSceneName : cl.scene;
-    std::vector<DocError> errors;
-    if (!runtime.scenes().loadNow(scene, &errors)) {
-        std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", scene.c_str());
-        return 2;
-    }
-    runtime.setInputHook([&script](Runtime& rt) { script.apply(rt); });
-    // Whole frames of the fixed step until the requested game time has been simulated.
-    const double seconds = cl.seconds.value_or(0.0);
-    const auto frames = static_cast<uint64_t>(std::llround(seconds / cl.step));
-    for (uint64_t i = 0; i < frames && !runtime.quitRequested(); ++i) runtime.step(cl.step);
+    if (!startScene(cl, runtime, script)) return 2;
+    runFixedFrames(cl, runtime, [] { return false; });
     log::info("run", "headless run ended after {} frames ({:.3f} s of run time)", runtime.time().frameCount,
               runtime.time().unscaledTime);
     if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) return 2;
@@ -84,15 +93,8 @@ int runHeadless(const CommandLine& cl) {
 
 int runWindowed(const CommandLine& cl) {
     const std::string dataDir = dataDirOf(cl);
-    if (!prepareDataDir(dataDir)) return 2;
     InputScript script;
-    if (!cl.inputFile.empty()) {
-        std::vector<std::string> errors;
-        if (!script.load(cl.inputFile, errors)) {
-            for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-            return 2;
-        }
-    }
+    if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
     UIEventSystem::setMouseIsFinger(cl.touch);
     WindowOptions options;
@@ -108,17 +110,10 @@ int runWindowed(const CommandLine& cl) {
         return 2;
     }
     runtime.setBackend(window.get());
-    const std::string scene = cl.scene.empty() ? kStartSceneName : cl.scene;
-    if (!runtime.scenes().loadNow(scene, nullptr)) {
-        std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", scene.c_str());
-        return 2;
-    }
-    runtime.setInputHook([&script](Runtime& rt) { script.apply(rt); });
+    if (!startScene(cl, runtime, script)) return 2;
     if (cl.seconds) {
         // A timed run steps the fixed frame time, as a headless run does, so it repeats.
-        const auto frames = static_cast<uint64_t>(std::llround(*cl.seconds / cl.step));
-        for (uint64_t i = 0; i < frames && !runtime.quitRequested() && !window->closeRequested(); ++i)
-            runtime.step(cl.step);
+        runFixedFrames(cl, runtime, [&] { return window->closeRequested(); });
     } else {
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
