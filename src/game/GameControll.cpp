@@ -66,14 +66,15 @@ void GameControll::awake() {
     findActive(scene(), monsters);
     enemy.clear();
     enemy.reserve(monsters.size());
-    for (Enemy* e : monsters) enemy.emplace_back(e);
+    for (Enemy* e : monsters) enemy.emplace_back(e).setFieldName("enemy");
 
     std::vector<PlayerController*> players;
     findActive(scene(), players);
     player = players.empty() ? nullptr : players.front();
     std::vector<Videcam*> cams;
     findActive(scene(), cams);
-    m_videcams.assign(cams.begin(), cams.end());
+    m_videcams.clear();
+    for (Videcam* c : cams) m_videcams.emplace_back(c).setFieldName("m_videcams");
 
     m_cutscenePanel->setActive(true);
     player->locked = true;
@@ -109,8 +110,8 @@ void GameControll::PrepareGame() {
     const int modeId = store.hasKey(kEnemyMode) ? store.getInt(kEnemyMode) : 0;
     const int mode = GetEnemyModeById(modeId);
     if (mode >= 0) {
-        const std::vector<Ref<Enemy>>& group = m_enemyModes[static_cast<size_t>(mode)].m_enemys;
-        enemy.insert(enemy.end(), group.begin(), group.end());
+        for (const Ref<Enemy>& e : m_enemyModes[static_cast<size_t>(mode)].m_enemys)
+            enemy.emplace_back(e).setFieldName("enemy");
     } else {
         log::line(kWrongEnemyMode);
     }

@@ -67,6 +67,28 @@ TEST_F(LifecycleTest, LateActivationOfASubtreeWakesChildrenInOrder) {
     EXPECT_TRUE(child.activeSelf());
 }
 
+// Looks the scene up from its awake, as controllers that find their monsters do.
+class Finder : public Component {
+    GLOAM_COMPONENT(Finder)
+public:
+    size_t found = 0;
+    void awake() override { found = scene().findAll<Recorder>().size(); }
+};
+GLOAM_COMPONENT_BEGIN(Finder)
+GLOAM_COMPONENT_END
+
+TEST_F(LifecycleTest, AnAwakeAtLoadSeesEveryActiveObjectOfTheScene) {
+    scene.setBuilding(true);
+    scene.createObject("First").addComponent<Finder>();
+    scene.createObject("Later").addComponent<Recorder>();
+    SceneObject& hidden = scene.createObject("Hidden");
+    hidden.addComponent<Recorder>();
+    hidden.setActive(false);
+    scene.setBuilding(false);
+    scene.bringAllToLife();
+    EXPECT_EQ(scene.findFirst<Finder>()->found, 1u) << "later roots count, inactive ones do not";
+}
+
 TEST_F(LifecycleTest, EmptyReferenceStopsTheCallAndPlayGoesOn) {
     SceneObject& a = scene.createObject("A");
     SceneObject& b = scene.createObject("B");

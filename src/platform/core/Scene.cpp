@@ -36,17 +36,39 @@ SceneObject& Scene::createObject(std::string name, Transform* parent) {
     return o;
 }
 
+void Scene::markLive(SceneObject& root) {
+    // Flags first, for the whole subtree: an awake that looks the scene up sees every
+    // object that is active, also those whose hooks have not run yet.
+    visitSubtree(root, [](SceneObject& o) {
+        SceneObject* parent = o.parentObject();
+        o.m_live = true;
+        o.m_activeInHierarchy = o.m_activeSelf && (!parent || parent->m_activeInHierarchy);
+    });
+}
+
+void Scene::wakeSubtree(SceneObject& o) {
+    // Hooks may change the hierarchy as they run: index loops, flags read afresh.
+    if (!o.m_activeInHierarchy || o.m_destroyPending) return;
+    for (size_t i = 0; i < o.m_components.size(); ++i) {
+        Component& c = *o.m_components[i];
+        if (!c.m_awoken && o.m_activeInHierarchy) activateComponent(c);
+    }
+    const auto& children = o.transform().children();
+    for (size_t i = 0; i < children.size(); ++i) wakeSubtree(children[i]->sceneObject());
+}
+
 void Scene::bringToLife(SceneObject& root) {
     if (root.m_live) return;
-    // Everything below comes to life first (flags only), then activation runs top-down.
-    visitSubtree(root, [](SceneObject& o) { o.m_live = true; o.m_activeInHierarchy = false; });
-    SceneObject* parent = root.parentObject();
-    bool active = root.m_activeSelf && (!parent || parent->activeInHierarchy());
-    if (active) setActiveInHierarchy(root, true);
+    markLive(root);
+    wakeSubtree(root);
 }
 
 void Scene::bringAllToLife() {
-    for (size_t i = 0; i < m_roots.size(); ++i) bringToLife(m_roots[i]->sceneObject());
+    std::vector<SceneObject*> unborn;
+    for (Transform* r : m_roots)
+        if (!r->sceneObject().m_live) unborn.push_back(&r->sceneObject());
+    for (SceneObject* o : unborn) markLive(*o);
+    for (SceneObject* o : unborn) wakeSubtree(*o);
     for (auto& s : m_services) s->onSceneStarted();
 }
 

@@ -152,6 +152,8 @@ private:
     void eraseObject(SceneObject& o);
     void removeFromLists(Component& c);
     static void visitSubtree(SceneObject& root, const std::function<void(SceneObject&)>& fn);
+    void markLive(SceneObject& root);
+    void wakeSubtree(SceneObject& o);
     void visitLive(SceneObject& o, const std::function<void(SceneObject&)>& fn) const;
 
     Runtime* m_runtime;

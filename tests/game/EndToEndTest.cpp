@@ -1,0 +1,73 @@
+// Whole games on the shipped scenes, driven by the input scripts in tests/fixtures/input the
+// way `gloam --headless --input` drives them: one lost from the main menu, one won.
+
+#include "GameTestSupport.h"
+
+#include "game/Prefs.h"
+#include "platform/app/InputScript.h"
+#include "platform/ui/TextLabel.h"
+
+namespace gloam::test {
+namespace {
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void play(const char* scriptName, const char* firstScene) {
+        log::clearRecent();
+        std::vector<std::string> errors;
+        ASSERT_TRUE(script.load(std::string(GLOAM_TEST_FIXTURES) + "/input/" + scriptName, errors))
+            << (errors.empty() ? "" : errors.front());
+        ASSERT_TRUE(runtime.scenes().loadNow(firstScene));
+        runtime.setInputHook([this](Runtime& rt) { script.apply(rt); });
+    }
+    // Runs on until the run has lasted `seconds`.
+    void until(double seconds) {
+        while (runtime.time().unscaledTime + 1e-6 < seconds) runtime.step(GameLevel::kFrame);
+    }
+    bool active(const char* path) {
+        SceneObject* o = runtime.scene()->findByPath(path);
+        return o && o->activeInHierarchy();
+    }
+    PlayerController& player() { return *runtime.scene()->findFirst<PlayerController>(true); }
+
+    Runtime runtime;
+    InputScript script;
+};
+
+TEST_F(EndToEnd, AGameStartedFromTheMenuIsLostAndItsResultCredited) {
+    runtime.settings().setInt(kXP, 300);
+    play("Floor1Caught.txt", "MainMenu");
+    until(19.9);
+    ASSERT_EQ(runtime.scene()->name(), "Floor1");
+    EXPECT_GE(log::countOf("YOUDIEEEEEEEEE"), 1);
+    EXPECT_TRUE(player().lockedByDying);
+    EXPECT_TRUE(active("Panels/GameOverPanel"));
+
+    until(24.0);
+    ASSERT_EQ(runtime.scene()->name(), "MainMenu");
+    SettingsStore& store = runtime.settings();
+    EXPECT_EQ(store.getInt(kReturnFromGame), 0) << "the menu has shown the result";
+    EXPECT_EQ(store.getInt(kPlusXP), 0) << "no pictures were collected";
+    EXPECT_EQ(store.getInt(kXP), 300);
+    EXPECT_TRUE(active("Menu/UI/Result"));
+    EXPECT_EQ(runtime.scene()->findByPath("Menu/UI/Result/Panel/PlusXP")->getComponent<TextLabel>()->text(), "+ 0");
+}
+
+TEST_F(EndToEnd, AGameIsWonAtTheExitAndLeftForTheMenu) {
+    play("Floor1Escape.txt", "Floor1");
+    until(24.4);
+    ASSERT_EQ(runtime.scene()->name(), "Floor1");
+    EXPECT_EQ(log::countOf("YOUDIEEEEEEEEE"), 0);
+    EXPECT_TRUE(active("Panels/GameWinPanel"));
+    EXPECT_FALSE(active("Monsters/Monster1"));
+    EXPECT_TRUE(player().lockedByDying);
+
+    until(28.0);
+    ASSERT_EQ(runtime.scene()->name(), "MainMenu");
+    EXPECT_EQ(runtime.settings().getString(kGameLevel), "MainMenu");
+    EXPECT_EQ(runtime.settings().getInt(kReturnFromGame), 0) << "the menu has shown the result";
+    EXPECT_TRUE(active("Menu/UI/Result"));
+}
+
+}  // namespace
+}  // namespace gloam::test
