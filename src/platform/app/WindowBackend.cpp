@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/UiPass.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -85,6 +86,11 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& reques
         return nullptr;
     }
     w->m_renderer->setStatsVisible(options.showStats);
+    // The canvases of the scene, over every frame's 3-D image.
+    w->m_ui = gl::UiPass::create();
+    if (w->m_ui) w->m_renderer->addOverlay(w->m_ui.get());
+    else log::error("window", "the interface cannot be drawn; the game runs without it");
+    if (options.sound) w->m_audio = AudioOutput::open({});
     log::info("window", "{}x{} pixels on {} ({}), {}", static_cast<int>(w->m_drawable.x), static_cast<int>(w->m_drawable.y),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               reinterpret_cast<const char*>(glGetString(GL_VERSION)), SDL_GetCurrentVideoDriver());
@@ -94,6 +100,8 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& reques
 WindowBackend::~WindowBackend() {
     // GL objects go while their context is still current.
     if (m_context) SDL_GL_MakeCurrent(m_window, m_context);
+    if (m_renderer && m_ui) m_renderer->removeOverlay(m_ui.get());
+    m_ui.reset();
     m_renderer.reset();
     for (SDL_GameController* pad : m_pads) SDL_GameControllerClose(pad);
     if (m_context) SDL_GL_DeleteContext(m_context);
@@ -216,6 +224,8 @@ void WindowBackend::handleEvent(Runtime& runtime, const SDL_Event& e) {
 
 void WindowBackend::present(Runtime& runtime) {
     m_runtime = &runtime;
+    // Sound first, so it does not wait for the swap.
+    if (m_audio) m_audio->update(runtime);
     m_renderer->render(runtime, m_drawable);
     SDL_GL_SwapWindow(m_window);
 }

@@ -5,6 +5,7 @@
 // playing scene and swaps. F11 toggles fullscreen, F3 the frame statistics.
 
 #include "platform/app/DeviceMapping.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Types.h"
 
@@ -20,7 +21,8 @@ namespace gloam {
 
 namespace gl {
 class Renderer;
-}
+class UiPass;
+}  // namespace gl
 
 struct WindowOptions {
     int width = 1280;   // window size in points (pixels on a screen without scaling)
@@ -30,6 +32,7 @@ struct WindowOptions {
     bool vsync = true;
     bool hidden = false;     // no window on the screen (screenshots, tests)
     bool showStats = false;
+    bool sound = true;       // open the default sound device (silent play when there is none)
     std::string title = "gloam";
 };
 
@@ -56,6 +59,8 @@ public:
     void setFullscreen(bool fullscreen);
     bool fullscreen() const { return m_fullscreen; }
     gl::Renderer& renderer() { return *m_renderer; }
+    // The interface drawn over every frame; null when its shader could not be built.
+    gl::UiPass* ui() { return m_ui.get(); }
     DeviceMapping& devices() { return m_devices; }
 
 private:
@@ -68,6 +73,8 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     std::unique_ptr<gl::Renderer> m_renderer;
+    std::unique_ptr<gl::UiPass> m_ui;
+    std::unique_ptr<AudioOutput> m_audio;
     DeviceMapping m_devices;
     std::vector<_SDL_GameController*> m_pads;
     std::vector<uint8_t> m_readBack;

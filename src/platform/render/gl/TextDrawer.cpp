@@ -42,7 +42,7 @@ std::string TextDrawer::findDefaultFont() {
     return {};
 }
 
-bool TextDrawer::load(const std::string& fontPath, float pixelHeight) {
+bool TextDrawer::load(const std::string& fontPath, float pixelHeight, bool mipmaps) {
     m_ready = false;
     if (fontPath.empty()) {
         log::error("render", "no DejaVu Sans font found (install fonts-dejavu-core); the game runs without text");
@@ -64,6 +64,13 @@ bool TextDrawer::load(const std::string& fontPath, float pixelHeight) {
         log::error("render", "the font {} could not be prepared for drawing; the game runs without text", fontPath);
         return false;
     }
+    stbtt_fontinfo info;
+    int ascent = 0, descent = 0, lineGap = 0;
+    float fontScale = 0;
+    if (stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+        stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+        fontScale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
+    }
     auto program = std::make_unique<Program>();
     if (!program->build("text", shaders::kTextVertex, shaders::kTextFragment)) return false;
 
@@ -72,7 +79,8 @@ bool TextDrawer::load(const std::string& fontPath, float pixelHeight) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, bitmap.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -95,6 +103,9 @@ bool TextDrawer::load(const std::string& fontPath, float pixelHeight) {
     m_program = std::move(program);
     m_baked = std::move(baked);
     m_pixelHeight = pixelHeight;
+    // Without the font's metrics, the usual share of a Latin font above the baseline.
+    m_ascent = fontScale > 0 ? static_cast<float>(ascent) * fontScale : pixelHeight * 0.8f;
+    m_descent = m_ascent - pixelHeight;
     m_ready = true;
     checkErrors("text setup");
     return true;
@@ -110,6 +121,24 @@ float TextDrawer::measure(std::string_view text) const {
         stbtt_GetBakedQuad(m_baked->chars, kAtlasSize, kAtlasSize, c - kFirstChar, &x, &y, &q, 1);
     }
     return x;
+}
+
+int TextDrawer::layout(std::string_view text, GlyphQuad* out, int capacity, float& advance) const {
+    advance = 0;
+    if (!m_ready) return 0;
+    float x = 0, y = 0;
+    int count = 0;
+    for (char ch : text) {
+        int c = static_cast<unsigned char>(ch);
+        if (c < kFirstChar || c >= kFirstChar + kCharCount) c = '?';
+        stbtt_aligned_quad q;
+        stbtt_GetBakedQuad(m_baked->chars, kAtlasSize, kAtlasSize, c - kFirstChar, &x, &y, &q, 1);
+        if (c == ' ' || count >= capacity) continue;
+        // The baked quads run y-down from the baseline; the screen runs y-up.
+        out[count++] = {Vec2(q.x0, -q.y1), Vec2(q.x1, -q.y0), Vec2(q.s0, q.t1), Vec2(q.s1, q.t0)};
+    }
+    advance = x;
+    return count;
 }
 
 void TextDrawer::draw(std::string_view text, Vec2 baseline, Color color, Vec2 screen) {

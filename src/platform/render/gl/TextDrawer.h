@@ -25,11 +25,25 @@ public:
     TextDrawer(const TextDrawer&) = delete;
     TextDrawer& operator=(const TextDrawer&) = delete;
 
+    // One glyph of a laid-out line: its quad in pixels of the baked size, from the line's
+    // start on the baseline (y up), and its corners in atlas().
+    struct GlyphQuad {
+        Vec2 min, max;
+        Vec2 uvMin, uvMax;
+    };
+
     // Bakes printable ASCII at `pixelHeight`. False (with a log line) when the font file is
-    // missing or unreadable or the GL objects cannot be made.
-    bool load(const std::string& fontPath, float pixelHeight);
+    // missing or unreadable or the GL objects cannot be made. A mipmapped atlas suits text
+    // drawn smaller than it was baked.
+    bool load(const std::string& fontPath, float pixelHeight, bool mipmaps = false);
     bool ready() const { return m_ready; }
     float lineHeight() const { return m_pixelHeight; }
+    // From the baseline up to the font's top, and down (negative) to its bottom, in pixels
+    // of the baked size; ascent() - descent() is lineHeight().
+    float ascent() const { return m_ascent; }
+    float descent() const { return m_descent; }
+    // The single-channel glyph atlas (coverage in red).
+    GLuint atlas() const { return m_atlas; }
 
     // Draws one line with its baseline starting at `baseline` (pixels, origin bottom-left)
     // into the bound framebuffer of `screen` pixels. Characters outside printable ASCII
@@ -37,6 +51,9 @@ public:
     void draw(std::string_view text, Vec2 baseline, Color color, Vec2 screen);
     // Width in pixels of a line as draw() would set it.
     float measure(std::string_view text) const;
+    // Lays out one line as draw() would, without drawing: at most `capacity` quads (spaces
+    // have none) into `out`. Returns how many; `advance` gets the line's width.
+    int layout(std::string_view text, GlyphQuad* out, int capacity, float& advance) const;
 
     // The DejaVu Sans file of fonts-dejavu-core, or "" when none of the known places has it.
     static std::string findDefaultFont();
@@ -49,6 +66,7 @@ private:
     GLuint m_atlas = 0, m_vao = 0, m_vbo = 0;
     GLint m_uScreen = -1, m_uColor = -1, m_uAtlas = -1;
     float m_pixelHeight = 0;
+    float m_ascent = 0, m_descent = 0;
     bool m_ready = false;
 };
 
