@@ -1,6 +1,5 @@
 #include "player/PlayerController.h"
 
-#include "game/CatchPlayer.h"
 #include "game/GameControll.h"
 #include "game/Prefs.h"
 #include "platform/animation/ClipAnimator.h"
@@ -101,7 +100,23 @@ void PlayerController::playStep(const std::vector<SoundClip*>& steps, const char
     AS->playOneShot(steps[static_cast<size_t>(index)]);
 }
 
-void PlayerController::CatchPlayer(int state) { ::gloam::CatchPlayer(*this, gameControll, state); }
+void PlayerController::CatchPlayer(int state) {
+    if (state == 1) {
+        gameControll->ResetPlayerStates();
+        m_breathAS->sceneObject().setActive(false);
+        stopAllRoutines();
+        locked = true;
+        lockedByDying = true;
+        // A caught crouching player stands up at once: no blend.
+        characterController->height = normalHeight;
+        cameraTransform->setLocalPosition(Vec3(0.0f, cameraNormalOffset, 0.0f));
+        crouch = false;
+        moveSpeed = walkSpeed;
+    } else if (state == 2) {
+        if (dyingSound) AS->playOneShot(dyingSound);
+        gameControll->ScreenFade(2);
+    }
+}
 
 void PlayerController::PlayerStates() {
     const float dt = runtime().time().deltaTime;
