@@ -1,7 +1,6 @@
 // Drawing through a real window and GL context (Xvfb or SDL's offscreen driver with Mesa's
 // software renderer). Each test skips when no display can be opened.
 
-#include "platform/app/WindowBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -13,117 +12,28 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#include <stb_image.h>
-
-#include <dlfcn.h>
-#include <link.h>
-#include <unistd.h>
+#include "WindowTestSupport.h"
 
 #include <filesystem>
 #include <string>
 
-// Read by the leak checker of sanitizer builds: under X11, SDL's session-bus connection
-// (libdbus) keeps a buffer it never frees at shutdown.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace gloam {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Rgb {
-    int r, g, b;
-};
-
-struct Png {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    // Row 0 is the top of the image, as in the file.
-    Rgb at(int x, int y) const {
-        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-    Rgb centre() const { return at(width / 2, height / 2); }
-};
-
-void expectNear(Rgb got, Rgb want, int tolerance, const char* what) {
-    EXPECT_NEAR(got.r, want.r, tolerance) << what;
-    EXPECT_NEAR(got.g, want.g, tolerance) << what;
-    EXPECT_NEAR(got.b, want.b, tolerance) << what;
-}
-
-// Mesa's software driver loses a little memory each time it is unloaded; keeping every
-// loaded library resident until the process ends lets the leak checker see it as reachable.
-void keepLoadedLibrariesResident() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
+using test::expectNear;
+using test::Png;
+using test::Rgb;
 
 // A window of 160x120 pixels showing whatever scene the test loads.
-class RenderWindowTest : public ::testing::Test {
+class RenderWindowTest : public test::WindowFixture {
 protected:
-    void SetUp() override {
-        WindowOptions options;
-        options.width = 160;
-        options.height = 120;
-        options.hidden = true;
-        options.vsync = false;
-        window = WindowBackend::create(options);
-        if (!window) GTEST_SKIP() << "no display or no OpenGL 3.3 context here";
-        keepLoadedLibrariesResident();
-        runtime.setBackend(window.get());
-        dir = fs::temp_directory_path() / ("gloam_render_" + std::to_string(getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        runtime.setBackend(nullptr);
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-
-    void load(const std::string& yaml) {
-        std::vector<DocError> errors;
-        ASSERT_TRUE(runtime.scenes().loadFromText(yaml, "RenderTest", &errors))
-            << (errors.empty() ? std::string("refused") : errors.front().text());
-    }
-
-    // One frame, then the screenshot read back from its PNG file.
-    Png frame() {
-        runtime.step(1.0f / 60);
-        const std::string path = (dir / ("shot" + std::to_string(++shots) + ".png")).string();
-        Png png;
-        if (!window->saveScreenshot(path)) {
-            ADD_FAILURE() << "no screenshot written";
-            return png;
-        }
-        int channels = 0;
-        uint8_t* data = stbi_load(path.c_str(), &png.width, &png.height, &channels, 4);
-        if (!data) {
-            ADD_FAILURE() << "the screenshot is no PNG";
-            return png;
-        }
-        png.rgba.assign(data, data + static_cast<size_t>(png.width) * png.height * 4);
-        stbi_image_free(data);
-        return png;
-    }
+    void load(const std::string& yaml) { loadScene(yaml, "RenderTest"); }
 
     template <class T>
     T* component(const char* object) {
         SceneObject* o = runtime.scene()->findByPath(object);
         return o ? o->getComponent<T>() : nullptr;
     }
-
-    Runtime runtime;
-    std::unique_ptr<WindowBackend> window;
-    fs::path dir;
-    int shots = 0;
 };
 
 // No fog and no ambient light: every colour on screen comes from a light or an emission.

@@ -3,7 +3,6 @@
 // opened. The window is 160x120 pixels and every canvas's reference resolution the same,
 // so reference units are pixels.
 
-#include "platform/app/WindowBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -19,60 +18,25 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#include <stb_image.h>
-
-#include <dlfcn.h>
-#include <link.h>
-#include <unistd.h>
+#include "WindowTestSupport.h"
 
 #include <cmath>
-#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace gloam {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Rgb {
-    int r, g, b;
-};
-
-struct Png {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    // Row 0 is the top of the image, as in the file.
-    Rgb at(int x, int y) const {
-        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-};
+using test::expectNear;
+using test::Png;
+using test::Rgb;
 
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kDark{13, 13, 26};  // the camera's clear colour below
 
-void expectNear(Rgb got, Rgb want, int tolerance, const std::string& what) {
-    EXPECT_NEAR(got.r, want.r, tolerance) << what;
-    EXPECT_NEAR(got.g, want.g, tolerance) << what;
-    EXPECT_NEAR(got.b, want.b, tolerance) << what;
-}
-
 bool isBackground(Rgb c) {
     return std::abs(c.r - kDark.r) <= 2 && std::abs(c.g - kDark.g) <= 2 && std::abs(c.b - kDark.b) <= 2;
-}
-
-// Mesa's software driver loses a little memory each time it is unloaded; keeping every
-// loaded library resident until the process ends lets the leak checker see it as reachable.
-void keepLoadedLibrariesResident() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 // A dark 3-D view, asset sections a test declares, and the canvases it adds.
@@ -85,53 +49,14 @@ objects:
 )" + canvases;
 }
 
-class UiPassTest : public ::testing::Test {
+class UiPassTest : public test::WindowFixture {
 protected:
     void SetUp() override {
-        WindowOptions options;
-        options.width = 160;
-        options.height = 120;
-        options.hidden = true;
-        options.vsync = false;
-        window = WindowBackend::create(options);
-        if (!window) GTEST_SKIP() << "no display or no OpenGL 3.3 context here";
-        keepLoadedLibrariesResident();
-        ASSERT_NE(window->ui(), nullptr);
-        runtime.setBackend(window.get());
-        dir = fs::temp_directory_path() / ("gloam_ui_" + std::to_string(getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        WindowFixture::SetUp();
+        if (window) ASSERT_NE(window->ui(), nullptr);
     }
-    void TearDown() override {
-        runtime.setBackend(nullptr);
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-
     void load(const std::string& canvases, const std::string& assets = "") {
-        std::vector<DocError> errors;
-        ASSERT_TRUE(runtime.scenes().loadFromText(sceneWith(canvases, assets), "UiTest", &errors))
-            << (errors.empty() ? std::string("refused") : errors.front().text());
-    }
-
-    // One frame, then the screenshot read back from its PNG file.
-    Png frame() {
-        runtime.step(1.0f / 60);
-        const std::string path = (dir / ("shot" + std::to_string(++shots) + ".png")).string();
-        Png png;
-        if (!window->saveScreenshot(path)) {
-            ADD_FAILURE() << "no screenshot written";
-            return png;
-        }
-        int channels = 0;
-        uint8_t* data = stbi_load(path.c_str(), &png.width, &png.height, &channels, 4);
-        if (!data) {
-            ADD_FAILURE() << "the screenshot is no PNG";
-            return png;
-        }
-        png.rgba.assign(data, data + static_cast<size_t>(png.width) * png.height * 4);
-        stbi_image_free(data);
-        return png;
+        loadScene(sceneWith(canvases, assets), "UiTest");
     }
 
     SceneObject& object(const char* path) {
@@ -145,11 +70,6 @@ protected:
         if (!c) throw std::runtime_error(std::string("no component on ") + path);
         return *c;
     }
-
-    Runtime runtime;
-    std::unique_ptr<WindowBackend> window;
-    fs::path dir;
-    int shots = 0;
 };
 
 constexpr const char* kFullScreen = "UIRect: {anchorMin: [0, 0], anchorMax: [1, 1], sizeDelta: [0, 0]}";
