@@ -153,6 +153,19 @@ TEST_F(PointerRoutingTest, ATapWithinOneFrameIsADownAndAnUp) {
     EXPECT_EQ(probe->hooks(), (std::vector<std::string>{"down", "up"}));
 }
 
+TEST_F(PointerRoutingTest, AQuickTapStillCountsWhileTheMouseActsAsThatFinger) {
+    Canvas& c = canvas("Canvas");
+    auto* probe = box("Box", c.sceneObject(), Vec2(0), 100).sceneObject().addComponent<PointerProbe>();
+    UIEventSystem::setMouseIsFinger(true);
+    runtime.input().setMousePosition(Vec2(650, 370));
+    frame();  // the mouse, unpressed, is followed as finger 0
+    runtime.input().touchDown(0, Vec2(650, 370));
+    runtime.input().touchUp(0, Vec2(650, 370));
+    frame();
+    UIEventSystem::setMouseIsFinger(false);
+    EXPECT_EQ(probe->hooks(), (std::vector<std::string>{"down", "up"}));
+}
+
 TEST_F(PointerRoutingTest, BrokenTouchPositionsAreIgnoredWithALogLine) {
     Canvas& c = canvas("Canvas");
     auto* probe = box("Box", c.sceneObject(), Vec2(0), 100).sceneObject().addComponent<PointerProbe>();

@@ -177,8 +177,9 @@ void UIEventSystem::beforeFrame() {
         }
         p->reportedBad = false;
         const bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-        // A finger that went down and up within one frame arrives already ended: a tap.
-        const bool wentDown = t.phase == TouchPhase::Began || (ended && isNew);
+        // A finger that went down and up within one frame arrives already ended: a tap. Its
+        // pointer may already exist unpressed (the mouse acting as that finger follows it).
+        const bool wentDown = t.phase == TouchPhase::Began || (ended && (isNew || !p->pressed));
         follow(*p, t.position, wentDown, !ended);
         if (ended) p->used = false;
     }
