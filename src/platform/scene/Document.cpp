@@ -139,6 +139,16 @@ const DocNode* DocNode::keyNode(std::string_view key) const {
     return nullptr;
 }
 
+std::string DocNode::describe() const {
+    switch (m_kind) {
+        case Kind::Null: return "nothing";
+        case Kind::Scalar: return "'" + m_scalar + "'";
+        case Kind::Sequence: return "a list";
+        case Kind::Map: return "a map";
+    }
+    return "?";
+}
+
 std::unique_ptr<DocNode> DocNode::clone() const {
     auto n = make(m_kind, m_mark);
     n->m_scalar = m_scalar;

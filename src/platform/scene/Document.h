@@ -38,6 +38,8 @@ public:
     // The value under a map key, or nullptr.
     const DocNode* get(std::string_view key) const;
     const DocNode* keyNode(std::string_view key) const;
+    // What the node is, for messages: 'text', a list, a map or nothing.
+    std::string describe() const;
 
     // Building (used by the parser and by code that makes documents).
     static std::unique_ptr<DocNode> make(Kind kind, DocMark mark);

@@ -9,15 +9,7 @@
 namespace gloam::codec {
 namespace {
 
-std::string describe(const DocNode& n) {
-    switch (n.kind()) {
-        case DocNode::Kind::Null: return "nothing";
-        case DocNode::Kind::Scalar: return "'" + n.scalar() + "'";
-        case DocNode::Kind::Sequence: return "a list";
-        case DocNode::Kind::Map: return "a map";
-    }
-    return "?";
-}
+std::string describe(const DocNode& n) { return n.describe(); }
 
 bool parseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;

@@ -63,15 +63,7 @@ size_t editDistance(const std::string& a, const std::string& b) {
     return prev[m];
 }
 
-std::string describe(const DocNode& n) {
-    switch (n.kind()) {
-        case DocNode::Kind::Null: return "nothing";
-        case DocNode::Kind::Scalar: return "'" + n.scalar() + "'";
-        case DocNode::Kind::Sequence: return "a list";
-        case DocNode::Kind::Map: return "a map";
-    }
-    return "?";
-}
+std::string describe(const DocNode& n) { return n.describe(); }
 
 std::vector<std::string> typeNames() {
     std::vector<std::string> names;
