@@ -1,0 +1,112 @@
+#include "platform/app/CommandLine.h"
+#include "platform/app/InputScript.h"
+#include "platform/app/StateDump.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+namespace gloam {
+namespace {
+
+TEST(CommandLineTest, ReadsTheHeadlessRunContract) {
+    std::string error;
+    auto cl = parseCommandLine({"--headless", "--scene", "Floor1", "--seconds", "2.5", "--seed", "42", "--step",
+                                "0.02", "--input", "in.txt", "--dump-state", "out.json", "--data-dir", "d"},
+                               error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->headless);
+    EXPECT_EQ(cl->scene, "Floor1");
+    EXPECT_DOUBLE_EQ(*cl->seconds, 2.5);
+    EXPECT_EQ(cl->seed, 42u);
+    EXPECT_FLOAT_EQ(cl->step, 0.02f);
+    EXPECT_EQ(cl->inputFile, "in.txt");
+    EXPECT_EQ(cl->dumpStateFile, "out.json");
+    EXPECT_EQ(cl->dataDir, "d");
+    auto shot = parseCommandLine({"--screenshot", "a.png", "--size", "640x360", "--seconds", "1", "--touch"}, error);
+    ASSERT_TRUE(shot) << error;
+    EXPECT_EQ(shot->width, 640);
+    EXPECT_EQ(shot->height, 360);
+    EXPECT_TRUE(shot->touch);
+}
+
+TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
+    const struct {
+        std::vector<std::string> args;
+        const char* fragment;
+    } cases[] = {
+        {{"--headless"}, "--headless needs --seconds"},
+        {{"--seconds", "-1"}, "--seconds takes"},
+        {{"--seconds", "nan"}, "--seconds takes"},
+        {{"--step", "0"}, "--step takes"},
+        {{"--seed", "x"}, "--seed takes"},
+        {{"--size", "10x10"}, "--size takes"},
+        {{"--scene"}, "needs a value"},
+        {{"--frobnicate"}, "unknown option"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseCommandLine(c.args, error)) << c.fragment;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+}
+
+TEST(InputScriptTest, RefusesBadLinesWithFileAndLine) {
+    const struct {
+        const char* line;
+        const char* fragment;
+    } cases[] = {
+        {"x axis Vertical 1", "in.txt:1: a line starts with its time"},
+        {"1 jump", "in.txt:1: unknown command 'jump'"},
+        {"1 axis Vertical", "in.txt:1: expected: TIME axis NAME VALUE"},
+        {"1 touch 0 press 1 2", "in.txt:1: a touch phase is down, move or up"},
+        {"1 mouse a b", "in.txt:1: expected numbers"},
+    };
+    for (const auto& c : cases) {
+        InputScript script;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(script.parse(c.line, "in.txt", errors)) << c.line;
+        ASSERT_EQ(errors.size(), 1u) << c.line;
+        EXPECT_NE(errors[0].find(c.fragment), std::string::npos) << errors[0];
+    }
+}
+
+TEST(InputScriptTest, EventsApplyInTheFrameTheirTimeIsReached) {
+    Runtime runtime;
+    runtime.scenes().loadEmpty("script");
+    InputScript script;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(script.parse("# look around\n0.1 axis Vertical 1\n0.1 button Run\n0.05 touch 3 down 10 20\n", "s",
+                             errors));
+    bool runSeen = false;
+    runtime.setInputHook([&](Runtime& rt) {
+        script.apply(rt);
+        runSeen = runSeen || rt.input().buttonDown("Run");
+    });
+    for (int i = 0; i < 3; ++i) runtime.step(1.0f / 60);  // 0.05 s
+    EXPECT_EQ(runtime.input().touchCount(), 1);
+    EXPECT_FLOAT_EQ(runtime.input().axis("Vertical"), 0.0f);
+    for (int i = 0; i < 3; ++i) runtime.step(1.0f / 60);  // 0.1 s
+    EXPECT_FLOAT_EQ(runtime.input().axis("Vertical"), 1.0f) << "an axis is held until changed";
+    EXPECT_TRUE(runSeen);
+    runtime.step(1.0f / 60);
+    EXPECT_FALSE(runtime.input().buttonDown("Run")) << "a button is down in exactly one frame";
+    EXPECT_TRUE(script.finished());
+}
+
+TEST(StateDumpTest, WritesSceneTimeObjectsSettingsAndLog) {
+    Runtime runtime;
+    runtime.scenes().loadEmpty("dump").createObject("Lamp \"A\"");
+    runtime.settings().setInt("XP", 250);
+    runtime.step(1.0f / 60);
+    const std::string json = dumpState(runtime);
+    for (const char* part : {"\"scene\": \"dump\"", "\"frame\": 1", "\"path\": \"Lamp \\\"A\\\"\"", "\"XP\": 250",
+                             "\"log\": ["})
+        EXPECT_NE(json.find(part), std::string::npos) << part;
+}
+
+}  // namespace
+}  // namespace gloam
