@@ -19,6 +19,8 @@ void CameraLook::update() {
             log::warn("player", "CameraLook on '{}': look step ({}, {}) is not a number (Sensivity {}); no look this frame",
                       sceneObject().path(), xMove, yMove, Sensivity);
         m_reportedBadStep = true;
+        // The slider still sets the sensitivity, so a bad value does not outlast this frame.
+        Sensivity = m_slider->value();
         return;
     }
     m_reportedBadStep = false;

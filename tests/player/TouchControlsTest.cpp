@@ -242,6 +242,18 @@ TEST_F(TouchControlsTest, TouchControllerTurnsTheCameraThroughCameraLook) {
         EXPECT_NEAR(f.x, sinDeg(s.yaw), 1e-4f) << s.yaw;
         EXPECT_NEAR(f.z, cosDeg(s.yaw), 1e-4f) << s.yaw;
     }
+
+    // A sensitivity that is not a number turns nothing, and the slider replaces it at once.
+    look->Sensivity = std::nanf("");
+    at += Vec2(30, 0);
+    input().touchMove(0, at);
+    frame();
+    EXPECT_NEAR(rig.transform().forward().x, sinDeg(80), 1e-4f);
+    EXPECT_EQ(look->Sensivity, 80.0f);
+    at += Vec2(30, 0);
+    input().touchMove(0, at);
+    frame();
+    EXPECT_NEAR(rig.transform().forward().x, sinDeg(120), 1e-4f);
 }
 
 TEST_F(TouchControlsTest, MouseLookSmoothsTheRawMotionAndLimitsOnlyPitchByDefault) {
@@ -277,6 +289,25 @@ TEST_F(TouchControlsTest, MouseLookSmoothsTheRawMotionAndLimitsOnlyPitchByDefaul
     const Vec3 f = body.transform().forward();
     EXPECT_NEAR(f.x, sinDeg(yaw), 1e-3f);
     EXPECT_NEAR(f.z, cosDeg(yaw), 1e-3f);
+
+    // Without a body the object turns itself: yaw about the world up axis over its pitch.
+    SceneObject& solo = level->scene->createObject("SoloCam");
+    solo.setActive(false);
+    auto* own = solo.addComponent<MouseLook>();
+    own->clampInDegrees = Vec2(360, 120);
+    solo.setActive(true);
+    frame();
+    for (int i = 0; i < 5; ++i) {
+        input().addMouseMotion(Vec2(20, 1000));
+        frame();
+    }
+    const Vec2 a = own->accumulated();
+    ASSERT_EQ(a.y, 60.0f);
+    ASSERT_GT(a.x, 10.0f);
+    const Vec3 g = solo.transform().forward();
+    EXPECT_NEAR(g.x, sinDeg(a.x) * cosDeg(60), 1e-3f);
+    EXPECT_NEAR(g.y, sinDeg(60), 1e-3f);
+    EXPECT_NEAR(g.z, cosDeg(a.x) * cosDeg(60), 1e-3f);
 }
 
 }  // namespace
