@@ -59,17 +59,20 @@ void MainMenu::awake() {
     m_XP = store.hasKey(kXP) ? store.getInt(kXP) : 0;
     showBalance();
 
+    // Without notifying: a slider bound to ApplyConfig would store the other slider's value
+    // before it has been read.
     if (store.hasKey(kVolume)) {
         const float volume = store.getFloat(kVolume, 1.0f);
         runtime().setListenerVolume(volume);
-        volumeSlider->setValue(volume);
+        volumeSlider->setValueWithoutNotify(volume);
     } else {
         runtime().setListenerVolume(1.0f);
-        volumeSlider->setValue(1.0f);
+        volumeSlider->setValueWithoutNotify(1.0f);
     }
 
     const float halfMaximum = sensitivitySlider->maxValue / 2.0f;
-    sensitivitySlider->setValue(store.hasKey(kSensitivity) ? store.getFloat(kSensitivity, halfMaximum) : halfMaximum);
+    sensitivitySlider->setValueWithoutNotify(store.hasKey(kSensitivity) ? store.getFloat(kSensitivity, halfMaximum)
+                                                                        : halfMaximum);
 
     GameSetup();
 }

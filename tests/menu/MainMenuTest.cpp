@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -142,6 +144,26 @@ TEST_F(MainMenuTest, StoredSettingsSetTheSlidersAndTheListenerVolume) {
         EXPECT_EQ(slider("UI/Sensitivity").value(), c.sensitivitySlider);
         EXPECT_EQ(runtime.listenerVolume(), c.listener);
     }
+}
+
+// Setting the sliders on load must not fire a binding that stores them before they are read.
+TEST_F(MainMenuTest, LoadingSetsTheSlidersWithoutFiringTheirBindings) {
+    std::ifstream file(GLOAM_TEST_FIXTURES "/menu/scenes/Menu.yaml");
+    std::string yaml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string plain = "{Slider: {minValue: 0, maxValue: 1}}";
+    const size_t at = yaml.find(plain);
+    ASSERT_NE(at, std::string::npos);
+    yaml.replace(at, plain.size(),
+                 "{Slider: {minValue: 0, maxValue: 1, onValueChanged: "
+                 "[{target: Menu, component: MainMenu, call: ApplyConfig}]}}");
+    store().deleteAll();
+    loadText(yaml);
+    EXPECT_EQ(slider("UI/Volume").value(), 1.0f);
+    EXPECT_EQ(slider("UI/Sensitivity").value(), 5.0f) << "half the maximum on a fresh store";
+    EXPECT_FALSE(store().hasKey(kVolume));
+    EXPECT_FALSE(store().hasKey(kSensitivity));
+    slider("UI/Volume").setValue(0.3f);
+    EXPECT_FLOAT_EQ(store().getFloat(kSensitivity), 5.0f) << "the binding works once the menu runs";
 }
 
 TEST_F(MainMenuTest, LocksComeFromTheStoredKeysElseFromLockByDefault) {
