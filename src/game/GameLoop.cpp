@@ -75,7 +75,8 @@ void GameControll::PauseGame() {
         pause = false;
         pausePanel->setActive(false);
         runtime().setTimeScale(1.0f);
-        player->locked = false;
+        // Resuming frees the player from whatever else locked it, but never from a catch.
+        if (!player->caught()) player->locked = false;
         MusicDeath->resume();
         m_Timer->resume();
         EnemySteps->resume();

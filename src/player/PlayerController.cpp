@@ -301,6 +301,7 @@ GLOAM_COMPONENT_BEGIN(PlayerController)
     t.field("dyingSound", &PlayerController::dyingSound);
     t.field("AS", &PlayerController::AS);
     t.field("m_TPS_Player", &PlayerController::m_TPS_Player);
+    t.state("m_caught", &PlayerController::m_caught);
     t.op("SetRun", &PlayerController::SetRun);
     t.op("SetCrouch", &PlayerController::SetCrouch);
     t.op("FootStepPlay", &PlayerController::FootStepPlay);
