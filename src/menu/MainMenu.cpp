@@ -157,9 +157,13 @@ void MainMenu::StartGame() {
 void MainMenu::QuitGame() { runtime().quit(); }
 
 void MainMenu::GameSetup() {
-    showLevel(true);
-    showEnemy(true);
+    // Every name and description before the previews: a missing preview reference stops the
+    // load at that step, and the texts of the first choices must be on screen by then.
+    showLevelText();
+    showEnemyText();
     showDifficult();
+    showLevelPreview(true);
+    showEnemyPreview(true);
     UpdateGameInfo();
 }
 
@@ -226,21 +230,31 @@ EnemySetup& MainMenu::currentEnemy() { return element(m_enemys, enemyID, "m_enem
 DifficultSetup& MainMenu::currentDifficult() { return element(m_difficults, difficultID, "m_difficults"); }
 
 void MainMenu::showLevel(bool shown) {
-    LevelSetup& level = currentLevel();
-    if (shown) {
-        m_levelNameText->setText(level.name);
-        m_levelDescriptionText->setText(level.m_description);
-    }
-    level.m_levelShowGameobject->setActive(shown);
+    if (shown) showLevelText();
+    showLevelPreview(shown);
 }
 
 void MainMenu::showEnemy(bool shown) {
+    if (shown) showEnemyText();
+    showEnemyPreview(shown);
+}
+
+void MainMenu::showLevelText() {
+    LevelSetup& level = currentLevel();
+    m_levelNameText->setText(level.name);
+    m_levelDescriptionText->setText(level.m_description);
+}
+
+void MainMenu::showEnemyText() {
     EnemySetup& group = currentEnemy();
-    if (shown) {
-        m_enemyNameText->setText(group.name);
-        m_enemyDescriptionText->setText(group.m_description);
-    }
-    for (const Ref<SceneObject>& object : group.m_enemyShowGameobject) object->setActive(shown);
+    m_enemyNameText->setText(group.name);
+    m_enemyDescriptionText->setText(group.m_description);
+}
+
+void MainMenu::showLevelPreview(bool shown) { currentLevel().m_levelShowGameobject->setActive(shown); }
+
+void MainMenu::showEnemyPreview(bool shown) {
+    for (const Ref<SceneObject>& object : currentEnemy().m_enemyShowGameobject) object->setActive(shown);
 }
 
 void MainMenu::showDifficult() {
