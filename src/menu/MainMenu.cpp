@@ -214,15 +214,14 @@ void MainMenu::creditFinishedGame() {
 
     const int earned = store.hasKey(kPlusXP) ? store.getInt(kPlusXP) : 0;
     m_XP = clampedBalance(int64_t{store.getInt(kXP, 0)} + earned, "crediting the last game");
-    writeXP();
+    const bool hasPictures = store.hasKey(kCollectedPictures);
+    const int pictures = store.getInt(kCollectedPictures);
+    // The new balance and the end of the pending result in one transaction: a process killed
+    // in between would otherwise credit the same game again at the next launch.
+    store.setBatch({{kXP, m_XP}, {kReturnFromGame, 0}, {kCollectedPictures, 0}});
 
     m_plus_Xp_text->setText(fmt::format("+ {}", earned));
-    if (store.hasKey(kCollectedPictures))
-        m_collectedPicturesCountText->setText(
-            fmt::format("You Collect {} Pictures!", store.getInt(kCollectedPictures)));
-
-    store.setInt(kReturnFromGame, 0);
-    store.setInt(kCollectedPictures, 0);
+    if (hasPictures) m_collectedPicturesCountText->setText(fmt::format("You Collect {} Pictures!", pictures));
 }
 
 LevelSetup& MainMenu::currentLevel() { return element(m_levels, levelID, "m_levels"); }
