@@ -8,6 +8,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneManager.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,9 +17,10 @@
 namespace gloam::test {
 namespace {
 
-std::string sceneWithColour(const std::string& colour) {
-    return "objects:\n  - name: WayPoints\n    components:\n      - WayPoints: {m_sphereDrawRadius: 0.3, m_color: " +
-           colour + "}\n";
+std::string sceneWithColour(const char* colour) {
+    return fmt::format("objects:\n  - name: WayPoints\n    components:\n      - WayPoints: {{m_sphereDrawRadius: 0.3, "
+                       "m_color: {}}}\n",
+                       colour);
 }
 
 TEST(WayPoints, TheMarkerColourIsFourBytesReadAsAListOrHexAndDumpedAsTheList) {
@@ -44,9 +46,7 @@ TEST(WayPoints, TheMarkerColourIsFourBytesReadAsAListOrHexAndDumpedAsTheList) {
         ASSERT_NE(field, nullptr);
         JsonWriter out(false);
         field->codec->dump(field->address(const_cast<WayPoints*>(&points)), out);
-        EXPECT_EQ(out.str(), "[" + std::to_string(c.colour.r) + "," + std::to_string(c.colour.g) + "," +
-                                 std::to_string(c.colour.b) + "," + std::to_string(c.colour.a) + "]")
-            << c.written;
+        EXPECT_EQ(out.str(), fmt::format("[{},{},{},{}]", c.colour.r, c.colour.g, c.colour.b, c.colour.a)) << c.written;
     }
 
     const struct {

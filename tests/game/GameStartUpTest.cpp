@@ -183,7 +183,7 @@ TEST(GameStartUp, TheDifficultySpeedDrivesTheAgentFromTheFirstFrameInEitherScene
         ASSERT_TRUE(a.sceneObject().activeInHierarchy()) << c.name;
         level.frames(1);  // the monster's first frame tick
         ASSERT_TRUE(a.agent) << c.name;
-        EXPECT_FLOAT_EQ(a.walkSpeed, kNormal.walkSpeed) << c.name;
+        expectValues(a, kNormal, c.name);
         EXPECT_FLOAT_EQ(a.agent->speed, kNormal.walkSpeed) << c.name;
         EXPECT_GT(a.currentWayPoint(), 0) << c.name << ": walking to its first waypoint";
     }
