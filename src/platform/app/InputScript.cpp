@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -36,7 +37,7 @@ constexpr Shape kShapes[] = {
     {"mouse", 2, 2, "mouse X Y"},
     {"click", 2, 2, "click X Y"},
     {"key", 1, 1, "key NAME"},
-    {"call", 2, 4, "call TYPE OPERATION [ARG] or call OBJECT/PATH TYPE OPERATION [ARG]"},
+    {"call", 2, SIZE_MAX, "call TYPE OPERATION [ARG...] or call OBJECT/PATH TYPE OPERATION [ARG...]"},
 };
 
 struct Word {
@@ -79,6 +80,7 @@ bool callTakesPath(const std::string& first) {
 bool InputScript::parse(const std::string& text, const std::string& fileName, std::vector<std::string>& errors) {
     m_events.clear();
     m_next = 0;
+    m_file = fileName;
     std::istringstream in(text);
     std::string line;
     std::vector<Word> words;
@@ -103,12 +105,12 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
             continue;
         }
         e.command = words[1].text;
-        // Names lose their quotes; a call's argument is kept as written, since it is read
+        // Names lose their quotes; a call's arguments are kept as written, since each is read
         // like a value in a scene file (where quotes make a string).
         for (size_t i = 2; i < words.size(); ++i) e.args.push_back(words[i].text);
         if (e.command == "call" && !e.args.empty()) {
-            const size_t argAt = callTakesPath(e.args[0]) ? 3 : 2;
-            if (e.args.size() > argAt) e.args[argAt] = words[2 + argAt].raw;
+            for (size_t argAt = callTakesPath(e.args[0]) ? 3 : 2; argAt < e.args.size(); ++argAt)
+                e.args[argAt] = words[2 + argAt].raw;
         }
         const Shape* shape = nullptr;
         for (const Shape& s : kShapes)
@@ -190,42 +192,32 @@ void InputScript::applyOne(Runtime& runtime, const ScriptEvent& e) {
         Scene* scene = runtime.scene();
         if (!scene) return;
         const bool pathForm = callTakesPath(e.args[0]);
+        const std::string where = m_file + ":" + std::to_string(e.line) + ": call";
         SceneObject* target = nullptr;
-        std::string type, op;
-        const std::string* arg = nullptr;
-        std::string argText;
+        const size_t typeAt = pathForm ? 1 : 0;
+        if (e.args.size() < typeAt + 2) {
+            log::warn("input", "{}: expected call OBJECT/PATH TYPE OPERATION [ARG...]", where);
+            return;
+        }
+        const std::string& type = e.args[typeAt];
         if (pathForm) {
-            if (e.args.size() < 3) {
-                log::warn("input", "line {}: call OBJECT/PATH TYPE OPERATION [ARG]", e.line);
-                return;
-            }
             target = scene->findByPath(e.args[0]);
-            type = e.args[1];
-            op = e.args[2];
-            if (e.args.size() > 3) argText = e.args[3], arg = &argText;
             if (!target) {
-                log::warn("input", "line {}: call: no object at '{}'", e.line, e.args[0]);
+                log::warn("input", "{}: no object at '{}'", where, e.args[0]);
                 return;
             }
         } else {
-            if (e.args.size() > 3) {
-                log::warn("input", "line {}: call {} takes OPERATION [ARG]", e.line, e.args[0]);
-                return;
-            }
-            type = e.args[0];
-            op = e.args[1];
-            if (e.args.size() > 2) argText = e.args[2], arg = &argText;
             const ComponentType* t = Registry::instance().find(type);
             scene->visit([&](SceneObject& o) {
                 if (!target && o.activeInHierarchy())
                     if (Component* c = o.getComponent(*t); c && c->enabled()) target = &o;
             });
             if (!target) {
-                log::warn("input", "line {}: call: no active {} in the scene", e.line, type);
+                log::warn("input", "{}: no active {} in the scene", where, type);
                 return;
             }
         }
-        invokeByName(*target, type, op, arg);
+        invokeByName(*target, type, e.args[typeAt + 1], std::span<const std::string>(e.args).subspan(typeAt + 2), where);
     }
 }
 
