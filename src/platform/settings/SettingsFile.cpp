@@ -354,7 +354,7 @@ SettingsFile::Opened SettingsFile::open(const std::string& path) {
             if (!companion.special) continue;
             log::error("settings", "{}{} is {}, not a regular file; {} is read as it stands and {}", path, suffix,
                        companion.special, path, kKeptInMemory);
-            return {nullptr, readWithoutWriting(path, true)};
+            return {nullptr, main.present ? readWithoutWriting(path, true) : SettingsValues{}};
         }
 
         sqlite3* db = nullptr;
