@@ -63,9 +63,18 @@ TEST(InputScriptTest, RefusesBadLinesWithFileAndLine) {
         {"x axis Vertical 1", "in.txt:1: a line starts with its time"},
         {"1 jump", "in.txt:1: unknown command 'jump'"},
         {"1 axis Vertical", "in.txt:1: expected: TIME axis NAME VALUE"},
-        {"1 touch 0 press 1 2", "in.txt:1: a touch phase is down, move or up"},
-        {"1 mouse a b", "in.txt:1: expected numbers"},
+        {"1 touch 0 press 1 2", "in.txt:1:11: a touch phase is down, move or up"},
+        {"1 mouse a b", "in.txt:1:9: expected numbers"},
+        {"1 click 4 nan", "in.txt:1:11: expected numbers"},
         {"1 axis \"Mouse X 1", "in.txt:1: a quoted word has no closing quote"},
+        // Numbers beyond what their value can hold are refused, not converted.
+        {"1 touch 99999999999 down 1 2", "in.txt:1:9: a touch id is a whole number in -2147483648..2147483647"},
+        {"1 touch -2147483649 down 1 2", "in.txt:1:9: a touch id is a whole number"},
+        {"1 touch 1.5 move 1 2", "in.txt:1:9: a touch id is a whole number"},
+        {"1 touch 1e30 up 1 2", "in.txt:1:9: a touch id is a whole number"},
+        {"1 touch 2 down 1 1e300", "in.txt:1:18: the y position 1e300 is outside"},
+        {"1 mouse -2e6 5", "in.txt:1:9: the x position -2e6 is outside"},
+        {"1   axis Vertical 1e39", "in.txt:1:19: the axis value 1e39 is outside"},
     };
     for (const auto& c : cases) {
         InputScript script;
@@ -74,6 +83,17 @@ TEST(InputScriptTest, RefusesBadLinesWithFileAndLine) {
         ASSERT_EQ(errors.size(), 1u) << c.line;
         EXPECT_NE(errors[0].find(c.fragment), std::string::npos) << errors[0];
     }
+    // The ends of each range are still numbers.
+    InputScript script;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(script.parse("0 touch 2147483647 down 1000000 -1000000\n0 touch -2147483648 up 0 0\n"
+                             "0 axis Mouse -3.4e38\n",
+                             "in.txt", errors))
+        << errors.front();
+    EXPECT_EQ(script.events()[0].touchId, 2147483647);
+    EXPECT_EQ(script.events()[0].point, Vec2(1.0e6f, -1.0e6f));
+    EXPECT_EQ(script.events()[1].touchId, -2147483648);
+    EXPECT_EQ(script.events()[2].value, -3.4e38f);
 }
 
 TEST(InputScriptTest, EventsApplyInTheFrameTheirTimeIsReached) {
