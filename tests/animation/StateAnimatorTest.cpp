@@ -91,6 +91,13 @@ TEST_F(StateAnimatorTest, ParametersAreMadeOnFirstWriteAndKeepTheirKind) {
     animator->setFloat("Speed", 2.0f, 0.2f, nan);
     EXPECT_FLOAT_EQ(animator->getFloat("Speed"), 1.0f) << "values that are no number are refused";
     EXPECT_EQ(animator->getInt("Missing"), 0);
+
+    // A float read as an int is cut towards zero and held within int.
+    const std::pair<float, int> asInt[] = {{2.7f, 2}, {-2.7f, -2}, {1e20f, 2147483647}, {-1e20f, -2147483647 - 1}};
+    for (const auto& [value, expected] : asInt) {
+        animator->setFloat("Speed", value);
+        EXPECT_EQ(animator->getInt("Speed"), expected) << value;
+    }
 }
 
 TEST_F(StateAnimatorTest, TransitionsFollowTheParametersAndStatesPlayTheirClips) {

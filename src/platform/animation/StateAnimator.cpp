@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gloam {
 
@@ -213,7 +214,11 @@ bool StateAnimator::getBool(std::string_view name) const {
 int StateAnimator::getInt(std::string_view name) const {
     const AnimatorParameter* p = param(name);
     if (!p) return 0;
-    return p->type == ParameterType::Int ? p->intValue : static_cast<int>(numeric(*p));
+    if (p->type == ParameterType::Int) return p->intValue;
+    // A float parameter read as an int: cut towards zero, held within int (NaN reads as 0).
+    const float v = numeric(*p);
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp<double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 float StateAnimator::getFloat(std::string_view name) const {
