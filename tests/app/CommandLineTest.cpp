@@ -1,6 +1,7 @@
 #include "platform/app/CommandLine.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/StateDump.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/settings/SettingsStore.h"
@@ -8,7 +9,11 @@
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
 
+#include "JsonCheck.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace gloam {
 namespace {
@@ -157,6 +162,40 @@ TEST(StateDumpTest, WritesSceneTimeObjectsSettingsAndLog) {
     for (const char* part : {"\"scene\": \"dump\"", "\"frame\": 1", "\"path\": \"Lamp \\\"A\\\"\"", "\"XP\": 250",
                              "\"log\": ["})
         EXPECT_NE(json.find(part), std::string::npos) << part;
+}
+
+// Names, keys, values and log lines come from outside (scene files, the store, devices):
+// whatever bytes they hold, the dump is one valid JSON document, and text that is UTF-8
+// comes through as it was.
+TEST(StateDumpTest, IsValidJsonWhateverTheTextsHold) {
+    const std::string hostile[] = {
+        std::string("Caf\xe9"),            // Latin-1
+        std::string("\xc0\xaf"),           // an overlong '/'
+        std::string("\xed\xa0\x80"),       // an encoded surrogate
+        std::string("cut \xe2\x98"),        // a sequence cut short
+        std::string("\xf4\x90\x80\x80"),   // past U+10FFFF
+        std::string("nul\0and\x01\x1f\x7f", 11),
+        std::string("quote \" back \\ slash /"),
+    };
+    Runtime runtime;
+    Scene& scene = runtime.scenes().loadEmpty("dump");
+    int n = 0;
+    for (const std::string& text : hostile) {
+        scene.createObject(text).setTag(text);
+        runtime.settings().setString(text + std::to_string(n++), text);
+        log::warn("test", "{}", text);
+    }
+    scene.createObject("\xc3\x91" "and\xc3\xba \xe2\x98\xa0");
+    runtime.settings().setFloat("NaN", std::numeric_limits<float>::quiet_NaN());
+    runtime.settings().setFloat("Inf", -std::numeric_limits<float>::infinity());
+    runtime.step(1.0f / 60);
+
+    const std::string json = dumpState(runtime);
+    const test::JsonCheck check(json);
+    EXPECT_TRUE(check.ok()) << "not JSON near: " << check.where();
+    EXPECT_NE(json.find("\"path\": \"\xc3\x91" "and\xc3\xba \xe2\x98\xa0\""), std::string::npos) << "UTF-8 is kept";
+    EXPECT_NE(json.find("Caf\\ufffd"), std::string::npos) << "a byte that is not UTF-8 is replaced, not dropped";
+    EXPECT_NE(json.find("\"NaN\": null"), std::string::npos);
 }
 
 }  // namespace

@@ -201,6 +201,19 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithFileLineColumnAndWhatIsWrong) {
         {"broken template named by a field", "objects:\n  - name: A\n    components:\n      - TestProbe: {m_prefab: Broken}\n",
          "templates/Broken.yaml:4:19: ", "TestProbe has no field 'm_speeed'; did you mean 'm_speed'?"},
         {"not a map of sections", "- name: A\n", "Level.yaml:1:1: ", "expected a scene"},
+        // Text that is not UTF-8, by the character an editor shows it at.
+        {"a Latin-1 byte", "objects:\n  - name: Caf\xe9\n", "Level.yaml:2:14: ", "byte 0xe9 is not UTF-8 here"},
+        {"a stray byte after wide characters", "objects:\n  - name: \"\xc3\x91" "and\xc3\xba\xff\"\n",
+         "Level.yaml:2:17: ", "byte 0xff is not UTF-8 here"},
+        {"an overlong slash", "objects:\n  - name: a\xc0\xaf" "b\n", "Level.yaml:2:12: ", "byte 0xc0 is not UTF-8"},
+        {"an encoded surrogate", "objects:\n  - {name: A, tag: \xed\xa0\x80}\n", "Level.yaml:2:20: ",
+         "byte 0xed is not UTF-8"},
+        {"a sequence cut short at the end", "objects: []\n# \xe2\x98", "Level.yaml:2:3: ", "byte 0xe2 is not UTF-8"},
+        {"a text in UTF-16", "\xff\xfeo", "Level.yaml:1:1: ", "byte 0xff is not UTF-8"},
+        {"an escaped lone surrogate", "objects:\n  - name: \"a\\uD800\"\n", "Level.yaml:2:19: ",
+         "the escape for U+D800 is no Unicode character"},
+        {"an escape past the last character", "objects:\n  - name: \"\\U00110000\"\n", "Level.yaml:2:",
+         "the escape for U+110000 is no Unicode character"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.what);
