@@ -174,8 +174,8 @@ GLOAM_COMPONENT_BEGIN(Enemy)
     t.field("searchLayers", &Enemy::searchLayers);
     t.state("agent", &Enemy::agent);
     t.state("animator", &Enemy::animator);
-    t.field("seeDistance", &Enemy::seeDistance);
-    t.field("enemyFOV", &Enemy::enemyFOV);
+    t.field("seeDistance", &Enemy::seeDistance, FieldRange::within(0, 1e4));
+    t.field("enemyFOV", &Enemy::enemyFOV, FieldRange::clampedTo(0, 180));
     t.field("lostTime", &Enemy::lostTime);
     t.state("m_currentSearchTime", &Enemy::m_currentSearchTime);
     t.state("m_currentFollowTime", &Enemy::m_currentFollowTime);

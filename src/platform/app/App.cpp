@@ -2,6 +2,7 @@
 
 #include "platform/app/InputScript.h"
 #include "platform/app/StateDump.h"
+#include "platform/app/Validate.h"
 #include "platform/app/WindowBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -57,27 +58,6 @@ void runFixedFrames(const CommandLine& cl, Runtime& runtime, StopFn stop) {
 
 }  // namespace
 
-int runValidate() {
-    log::setQuiet(true);
-    std::vector<std::string> names = sceneNames();
-    if (names.empty()) {
-        std::fprintf(stderr, "gloam: no scene files found under %s/scenes\n", assetsRoot().c_str());
-        return 1;
-    }
-    Runtime runtime;
-    int bad = 0;
-    for (const std::string& name : names) {
-        std::vector<DocError> errors;
-        if (!runtime.scenes().validate(name, errors)) {
-            ++bad;
-            for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
-            if (errors.empty()) std::printf("%s: refused\n", sceneFilePath(name).c_str());
-        }
-    }
-    std::printf("validate: %zu scenes, %d refused\n", names.size(), bad);
-    return bad == 0 ? 0 : 1;
-}
-
 int runHeadless(const CommandLine& cl) {
     const std::string dataDir = dataDirOf(cl);
     InputScript script;
@@ -132,7 +112,7 @@ int runWindowed(const CommandLine& cl) {
 }
 
 int runApp(const CommandLine& cl) {
-    if (cl.validate) return runValidate();
+    if (cl.validate) return runValidate(cl.validatePaths);
     if (cl.headless) return runHeadless(cl);
     return runWindowed(cl);
 }

@@ -10,7 +10,6 @@ inline constexpr const char* kStartSceneName = "Start";
 
 // Returns the process exit code.
 int runApp(const CommandLine& cl);
-int runValidate();
 int runHeadless(const CommandLine& cl);
 int runWindowed(const CommandLine& cl);
 

@@ -45,7 +45,9 @@ std::string usageText() {
   --screenshot FILE.png   render the last frame to a PNG (needs a display or Xvfb)
   --size WxH              window or screenshot size (default 1280x720)
   --data-dir DIR          where the settings store and the log live
-  --validate              load every scene file; print errors as file:line:column: message
+  --validate [FILE|DIR]...  check scene and template files (default: every shipped one);
+                          prints each error and warning as file:line:column: message,
+                          then a count of each; exit code 1 when a file would be refused
   --help                  show this text
 
 input script: one event a line, "TIME COMMAND ARGS", time in seconds since the start, # comments
@@ -84,7 +86,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         std::string v;
         if (a == "--help" || a == "-h") cl.help = true;
         else if (a == "--headless") cl.headless = true;
-        else if (a == "--validate") cl.validate = true;
+        else if (a == "--validate") {
+            cl.validate = true;
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) cl.validatePaths.push_back(args[++i]);
+        }
         else if (a == "--touch") cl.touch = true;
         else if (a == "--scene") { if (!value(cl.scene)) return std::nullopt; }
         else if (a == "--input") { if (!value(cl.inputFile)) return std::nullopt; }

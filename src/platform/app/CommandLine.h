@@ -12,6 +12,7 @@ struct CommandLine {
     bool help = false;
     bool headless = false;
     bool validate = false;
+    std::vector<std::string> validatePaths;  // the files and folders after --validate
     bool touch = false;
     std::string scene;             // name or path; empty = the start scene
     std::optional<double> seconds; // simulate this long, then stop

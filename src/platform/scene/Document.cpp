@@ -202,7 +202,8 @@ std::unique_ptr<DocNode> DocNode::clone() const {
 }
 
 std::string DocError::text() const {
-    return file + ":" + std::to_string(mark.line) + ":" + std::to_string(mark.column) + ": " + message;
+    return file + ":" + std::to_string(mark.line) + ":" + std::to_string(mark.column) + ": " +
+           (warning ? "warning: " : "") + message;
 }
 
 ParsedDocument parseDocument(std::string_view text, const std::string& fileName) {

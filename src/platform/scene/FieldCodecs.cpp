@@ -2,6 +2,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -258,6 +261,19 @@ void dumpObjectPath(const Object* target, JsonWriter& out) {
     else out.null();
 }
 
+bool holdToRange(double& v, const DocNode& n, LoadContext& ctx, const FieldRange& range, const std::string& label) {
+    if (v >= range.lo && v <= range.hi) return true;
+    const std::string what = fmt::format("{} {} is outside {:g}..{:g}", label, n.isScalar() ? n.scalar() : "?", range.lo,
+                                         range.hi);
+    if (!range.clamp) {
+        ctx.error(n, what);
+        return false;
+    }
+    v = std::clamp(v, range.lo, range.hi);
+    ctx.warn(n, fmt::format("{}; {:g} is used", what, v));
+    return true;
+}
+
 void loadFields(void* owner, const std::vector<FieldInfo>& fields, const DocNode& map, LoadContext& ctx,
                 const char* ownerName, bool allowState) {
     for (const auto& [key, value] : map.entries()) {
@@ -272,7 +288,11 @@ void loadFields(void* owner, const std::vector<FieldInfo>& fields, const DocNode
             ctx.error(*key, std::string(ownerName) + "." + field->name + " is run-time state, not set in a scene");
             continue;
         }
-        field->codec->load(field->address(owner), *value, ctx);
+        if (field->range)
+            field->codec->loadInRange(field->address(owner), *value, ctx, *field->range,
+                                      std::string(ownerName) + "." + field->name);
+        else
+            field->codec->load(field->address(owner), *value, ctx);
     }
 }
 

@@ -57,8 +57,10 @@ public:
     // An empty scene, replacing the current one (tests that build objects in code).
     Scene& loadEmpty(const std::string& name);
 
-    // Checks one scene file without touching the playing scene.
-    bool validate(const std::string& nameOrPath, std::vector<DocError>& errors);
+    // Checks one scene file without touching the playing scene: false with the errors when
+    // it would be refused; its warnings go to `warnings` (or the log when it is null).
+    bool validate(const std::string& nameOrPath, std::vector<DocError>& errors,
+                  std::vector<DocError>* warnings = nullptr);
 
     // End of frame: carries out a pending load.
     void processPending();
@@ -71,7 +73,7 @@ private:
     bool buildAndSwap(const DocNode& document, const std::string& name, const std::string& file,
                       std::vector<DocError>* errors);
     std::unique_ptr<Scene> build(const DocNode& document, const std::string& name, const std::string& file,
-                                 std::vector<DocError>& errors);
+                                 std::vector<DocError>& errors, std::vector<DocError>* warnings = nullptr);
     void swapTo(std::unique_ptr<Scene> scene);
     static std::string nameOf(const std::string& nameOrPath);
 
