@@ -39,6 +39,12 @@ TEST(CommandLineTest, ReadsTheHeadlessRunContract) {
     EXPECT_TRUE(shot->touch);
 }
 
+TEST(CommandLineTest, HelpNamesTheStoreAndTheLogWhereTheyAre) {
+    const std::string help = usageText();
+    EXPECT_NE(help.find(defaultDataDir() + "/settings.db"), std::string::npos) << help;
+    EXPECT_NE(help.find(defaultDataDir() + "/gloam.log"), std::string::npos) << help;
+}
+
 TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
     const struct {
         std::vector<std::string> args;

@@ -32,6 +32,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }  // namespace
 
 std::string usageText() {
+    const std::string dataDir = defaultDataDir();
     return R"(usage: gloam [options]
   (no options)            play from the start scene in a window
   --scene NAME            start at that scene (a scene name, or the path of a scene file)
@@ -62,6 +63,9 @@ input script: one event a line, "TIME COMMAND ARGS", time in seconds since the s
                           one word an argument, as in a scene file: 3, 0.5, true, "two words",
                           an enumeration name, an object path
   names with blanks are quoted: axis "Mouse X" 1
+
+files: the settings store )" + dataDir + R"(/settings.db and the log )" + dataDir + R"(/gloam.log
+  (the runs before in gloam.log.1 to gloam.log.3; --data-dir DIR puts both in DIR)
 )";
 }
 

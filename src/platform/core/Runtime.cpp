@@ -19,8 +19,12 @@ Runtime::Runtime(RuntimeOptions options)
     if (m_options.dataDir.empty()) {
         m_settings = SettingsStore::openInMemory();
     } else {
-        m_settings = SettingsStore::open(m_options.dataDir + "/settings.db");
+        // The log first, so what opening the store finds is in the file too.
         log::openFile(m_options.dataDir + "/gloam.log");
+        if (const std::string path = log::filePath(); !path.empty())
+            log::info("log", "writing to {} (the {} runs before in {}.1 to {}.{})", path, log::kKeptRuns, path, path,
+                      log::kKeptRuns);
+        m_settings = SettingsStore::open(m_options.dataDir + "/settings.db");
     }
     m_scenes = std::make_unique<SceneManager>(*this);
 }
