@@ -10,6 +10,8 @@
 #include "platform/navigation/NavAgent.h"
 #include "player/PlayerController.h"
 
+#include <limits>
+
 namespace gloam {
 
 void Enemy::PatrolWayPoints() {
@@ -24,10 +26,14 @@ void Enemy::PatrolWayPoints() {
             return;
         }
         stopAllRoutines();
-        const int a = runtime().random().range(1, count);
+        int a = runtime().random().range(1, count);
+        if (a == m_patrolGivenUp) a = a + 1 < count ? a + 1 : 1;
+        m_patrolGivenUp = -1;
         Transform& point = *wayPoints[a];
         EnemySetDestination(point.position());
         wpID = a;
+        m_patrolBest = std::numeric_limits<float>::infinity();
+        m_patrolStalled = 0;
         // The shared hierarchy changes order; this monster's own copy does not.
         point.setAsFirstSibling();
     }
@@ -37,6 +43,18 @@ void Enemy::PatrolWayPoints() {
         // idle call each frame and, while paused, pile up without end. A wait that has
         // ended or was stopped (a new waypoint, the object switched off) leaves room for one.
         if (!scene().routines().isRunning(m_patrolWait)) m_patrolWait = startRoutine(WaitPatrolTime());
+    } else if (wpID != -1 && !agent->pathPending()) {
+        // No ground gained for a few seconds: that waypoint is given up for another. The way
+        // left is measured along the path (straight when there is none), once it is planned.
+        const float left = agent->hasPath() ? agent->remainingDistance()
+                                            : glm::distance(transform().position(), wayPoints[wpID]->position());
+        if (left < m_patrolBest - kPatrolProgress) {
+            m_patrolBest = left;
+            m_patrolStalled = 0;
+        } else if ((m_patrolStalled += runtime().time().deltaTime) >= kPatrolStallSeconds) {
+            m_patrolGivenUp = wpID;
+            ResetPatrol();
+        }
     }
 }
 

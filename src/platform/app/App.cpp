@@ -1,5 +1,6 @@
 #include "platform/app/App.h"
 
+#include "platform/app/BatchRun.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/StateDump.h"
 #include "platform/app/Validate.h"
@@ -8,9 +9,13 @@
 #include "platform/core/Runtime.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/ui/UIEventSystem.h"
 
+#include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 
 #include <cmath>
 #include <cstdio>
@@ -58,11 +63,30 @@ void runFixedFrames(const CommandLine& cl, Runtime& runtime, StopFn stop) {
 
 }  // namespace
 
+void applySettings(const CommandLine& cl, Runtime& runtime) {
+    SettingsStore& store = runtime.settings();
+    for (const auto& [key, text] : cl.settings) {
+        long long i = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), i);
+        double d = 0;
+        char* dEnd = nullptr;
+        if (!text.empty() && ec == std::errc() && end == text.data() + text.size() && i >= INT32_MIN && i <= INT32_MAX) {
+            store.setInt(key, static_cast<int>(i));
+        } else if (text.find('.') != std::string::npos && (d = std::strtod(text.c_str(), &dEnd), *dEnd == '\0') &&
+                   std::isfinite(d) && std::abs(d) <= 3.4e38) {
+            store.setFloat(key, static_cast<float>(d));
+        } else {
+            store.setString(key, text);
+        }
+    }
+}
+
 int runHeadless(const CommandLine& cl) {
     const std::string dataDir = dataDirOf(cl);
     InputScript script;
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
+    applySettings(cl, runtime);
     if (!startScene(cl, runtime, script)) return 2;
     runFixedFrames(cl, runtime, [] { return false; });
     log::info("run", "headless run ended after {} frames ({:.3f} s of run time)", runtime.time().frameCount,
@@ -76,6 +100,7 @@ int runWindowed(const CommandLine& cl) {
     InputScript script;
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
+    applySettings(cl, runtime);
     UIEventSystem::setMouseIsFinger(cl.touch);
     WindowOptions options;
     options.width = cl.width;
@@ -113,6 +138,12 @@ int runWindowed(const CommandLine& cl) {
 
 int runApp(const CommandLine& cl) {
     if (cl.validate) return runValidate(cl.validatePaths);
+    if (cl.headless && cl.games > 0) {
+        CommandLine batch = cl;
+        batch.dataDir = dataDirOf(cl);
+        if (!prepareDataDir(batch.dataDir)) return 2;
+        return runBatch(batch);
+    }
     if (cl.headless) return runHeadless(cl);
     return runWindowed(cl);
 }

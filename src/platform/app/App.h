@@ -8,6 +8,11 @@ namespace gloam {
 // The scene the application opens first when no --scene is given.
 inline constexpr const char* kStartSceneName = "Start";
 
+class Runtime;
+
+// Writes the --set keys into the runtime's settings store.
+void applySettings(const CommandLine& cl, Runtime& runtime);
+
 // Returns the process exit code.
 int runApp(const CommandLine& cl);
 int runHeadless(const CommandLine& cl);

@@ -46,6 +46,13 @@ std::string usageText() {
   --screenshot FILE.png   render the last frame to a PNG (needs a display or Xvfb)
   --size WxH              window or screenshot size (default 1280x720)
   --data-dir DIR          where the settings store and the log live
+  --set KEY=VALUE         write a settings-store key before the first scene loads (an int,
+                          a number with a point, else a string): --set EnemyMode=2
+  --games N               with --headless: N games of the scene one after another, seeds N,
+                          N+1, ...; each ends caught, won or at --seconds. One line a game
+                          (seed, outcome, time, longest monster stall, peak memory); exit
+                          code 1 when a monster jammed or memory grew past its bound
+  --player idle|walk      in those games the player stands still or wanders (default walk)
   --validate [FILE|DIR]...  check scene and template files (default: every shipped one);
                           prints each error and warning as file:line:column: message,
                           then a count of each; exit code 1 when a file would be refused
@@ -122,6 +129,29 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             cl.step = static_cast<float>(s);
+        } else if (a == "--games") {
+            uint64_t n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseUnsigned(v, n) || n < 1 || n > 10000000) {
+                error = "--games takes a number of games, 1..10000000, not '" + v + "'";
+                return std::nullopt;
+            }
+            cl.games = static_cast<int>(n);
+        } else if (a == "--player") {
+            if (!value(v)) return std::nullopt;
+            if (v != "idle" && v != "walk") {
+                error = "--player takes idle or walk, not '" + v + "'";
+                return std::nullopt;
+            }
+            cl.walk = v == "walk";
+        } else if (a == "--set") {
+            if (!value(v)) return std::nullopt;
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                error = "--set takes KEY=VALUE, not '" + v + "'";
+                return std::nullopt;
+            }
+            cl.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (a == "--size") {
             if (!value(v)) return std::nullopt;
             if (!parseSize(v, cl.width, cl.height)) {
@@ -135,6 +165,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     if (cl.headless && !cl.seconds) {
         error = "--headless needs --seconds S";
+        return std::nullopt;
+    }
+    if (cl.games > 0 && !cl.headless) {
+        error = "--games plays headless: add --headless --seconds S";
+        return std::nullopt;
+    }
+    if (cl.games > 0 && !cl.inputFile.empty()) {
+        error = "--games plays with its own walker; it takes no --input script";
         return std::nullopt;
     }
     return cl;

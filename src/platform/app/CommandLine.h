@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gloam {
@@ -24,6 +25,10 @@ struct CommandLine {
     int width = 1280;
     int height = 720;
     std::string dataDir;           // empty = $XDG_DATA_HOME/gloam
+    int games = 0;                 // with --headless: this many games in a row (0: one plain run)
+    bool walk = true;              // in those games the player wanders (false: stands still)
+    // Settings-store keys written before the first scene loads, as KEY and the text of VALUE.
+    std::vector<std::pair<std::string, std::string>> settings;
 };
 
 // Parses argv; on a bad argument returns nullopt and sets `error`.
