@@ -2,7 +2,9 @@
 
 #include "enemy/Enemy.h"
 #include "game/Prefs.h"
+#include "game/ItemsSpawner.h"
 #include "game/Videcam.h"
+#include "interaction/Inventory.h"
 #include "platform/animation/ClipAnimator.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/audio/SoundEmitter.h"
@@ -76,6 +78,8 @@ void GameControll::awake() {
     findActive(scene(), cams);
     m_videcams.clear();
     for (Videcam* c : cams) m_videcams.emplace_back(c).setFieldName("m_videcams");
+    m_spawner = getComponent<ItemsSpawner>();
+    inventory = getComponent<Inventory>();
 
     m_cutscenePanel->setActive(true);
     player->locked = true;
@@ -143,6 +147,14 @@ void GameControll::PrepareGame() {
 }
 
 void GameControll::start() {
+    // A level without a spawner still starts; it only has no pictures or pills to find.
+    if (m_spawner) {
+        m_spawner->SpawnPictures(m_needPicturesCount);
+        m_spawner->SpawnPills();
+    } else {
+        log::warn("game", "no ItemsSpawner beside the game controller on '{}'; no pictures or pills are placed",
+                  sceneObject().path());
+    }
     runtime().setTimeScale(1.0f);
     pausePanel->setActive(false);
     enemyEyesControllPanel->setActive(false);
@@ -195,6 +207,8 @@ void DifficultyModes::describe(RecordBuilder<DifficultyModes>& r) {
 GLOAM_COMPONENT_BEGIN(GameControll)
     t.field("m_mobileTouchInput", &GameControll::m_mobileTouchInput);
     t.field("player", &GameControll::player);
+    t.field("m_spawner", &GameControll::m_spawner);
+    t.field("inventory", &GameControll::inventory);
     t.field("pause", &GameControll::pause);
     t.field("MusicDeath", &GameControll::MusicDeath);
     t.field("m_Timer", &GameControll::m_Timer);
@@ -254,6 +268,14 @@ GLOAM_COMPONENT_BEGIN(GameControll)
     t.op("GameOver", &GameControll::GameOver);
     t.op("GameWin", &GameControll::GameWin);
     t.op("MainMenuExit", &GameControll::MainMenuExit);
+    t.op("SetEffect", &GameControll::SetEffect, {"effectType"});
+    t.op("AddPaperPicture", &GameControll::AddPaperPicture);
+    t.op("AddEyePills", &GameControll::AddEyePills, {"cnt"});
+    t.op("ChangePaperPictureIcon", &GameControll::ChangePaperPictureIcon);
+    t.op("SetEnemyEyes", &GameControll::SetEnemyEyes);
+    t.op("SetSecurityCameras", &GameControll::SetSecurityCameras);
+    t.op("SetSecurityCamerasChange", &GameControll::SetSecurityCamerasChange, {"id"});
+    t.op("ShowTip", &GameControll::ShowTip, {"itemId", "type"});
 GLOAM_COMPONENT_END
 
 }  // namespace gloam
