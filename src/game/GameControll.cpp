@@ -32,22 +32,12 @@ namespace {
 constexpr std::string_view kWrongEnemyMode = "Wrond enemy mode id, cant find mode in Enemy Modes list";
 constexpr std::string_view kWrongDifficulty = "Wrond difficulty mode id, cant find mode in difficulty Modes list";
 
-// Whether the object is active in the scene. While a scene comes to life root by root, the
-// objects of later roots are not live yet and report inactive; their own flags and their
-// ancestors' still say whether they are active.
-bool activeInScene(const SceneObject& o) {
-    if (o.isPendingDestroy()) return false;
-    for (const SceneObject* p = &o; p; p = p->parentObject())
-        if (!p->activeSelf()) return false;
-    return true;
-}
-
 // Every component of type T on an object active in the scene, in hierarchy order.
 template <class T>
 void findActive(const Scene& scene, std::vector<T*>& out) {
     out.clear();
     scene.findAll(out, true);
-    std::erase_if(out, [](T* c) { return !activeInScene(c->sceneObject()); });
+    std::erase_if(out, [](T* c) { return !c->sceneObject().activeInScene(); });
 }
 
 // A stored float that is no usable number counts as missing.

@@ -174,6 +174,8 @@ private:
     void PrepareGame();
     Routine WaitCutscene();
 
+    // Unlocks the player, unless a monster caught it: nothing undoes a catch.
+    void freePlayer();
     void ControllGame();
     void UpdateStats();
     bool SomeEnemySeePlayer() const;

@@ -113,7 +113,7 @@ void GameControll::SetEnemyEyes() {
         enemyEyesControllPanel->setActive(false);
         m_currentWatchTime = 0.0f;
         m_isOnEnemyEyesView = false;
-        player->locked = false;
+        freePlayer();
         player->cameraTransform->sceneObject().setActive(true);
         for (const Ref<Enemy>& e : enemy) e->m_enemyHeadCamera->setActive(false);
         return;

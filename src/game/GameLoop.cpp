@@ -77,7 +77,7 @@ void GameControll::PauseGame() {
         pausePanel->setActive(false);
         runtime().setTimeScale(1.0f);
         // Resuming frees the player from whatever else locked it, but never from a catch.
-        if (!player->caught()) player->locked = false;
+        freePlayer();
         MusicDeath->resume();
         m_Timer->resume();
         EnemySteps->resume();
@@ -107,13 +107,17 @@ void GameControll::ConfigureApply() {
     player->mouseSensetivity = store.getFloat(kSensitivity);
 }
 
+void GameControll::freePlayer() {
+    if (!player->caught()) player->locked = false;
+}
+
 void GameControll::ResetPlayerStates() {
     if (m_isOnEnemyEyesView) {
         gameControllPanel->setActive(true);
         enemyEyesControllPanel->setActive(false);
         m_currentWatchTime = 0.0f;
         m_isOnEnemyEyesView = false;
-        player->locked = false;
+        freePlayer();
         player->cameraTransform->sceneObject().setActive(true);
         for (const Ref<Enemy>& e : enemy) e->m_enemyHeadCamera->setActive(false);
     }
@@ -124,7 +128,7 @@ void GameControll::ResetPlayerStates() {
         gameControllPanel->setActive(true);
         videcamControllPanel->setActive(false);
         m_isOnSecurityCamerasView = false;
-        player->locked = false;
+        freePlayer();
         player->cameraTransform->sceneObject().setActive(true);
         if (m_currentVidecam < 0 || static_cast<size_t>(m_currentVidecam) >= m_videcams.size()) {
             log::warn("game", "security camera index {} is outside the {} cameras; no camera to hide",

@@ -26,7 +26,7 @@ void GameControll::SetSecurityCameras() {
         gameControllPanel->setActive(true);
         videcamControllPanel->setActive(false);
         m_isOnSecurityCamerasView = false;
-        player->locked = false;
+        freePlayer();
         player->cameraTransform->sceneObject().setActive(true);
         m_videcams[static_cast<size_t>(m_currentVidecam)]->m_camera->setActive(false);
         return;

@@ -13,16 +13,6 @@
 namespace gloam {
 namespace {
 
-// Whether the object is active in the scene. While a scene comes to life root by root, the
-// objects of later roots are not live yet; their own flags and their ancestors' still say
-// whether they are active.
-bool activeInScene(const SceneObject& o) {
-    if (o.isPendingDestroy()) return false;
-    for (const SceneObject* p = &o; p; p = p->parentObject())
-        if (!p->activeSelf()) return false;
-    return true;
-}
-
 // Puts a new item at the place: its pose first, then under the place keeping that pose.
 void putAt(SceneObject& item, ItemSpawnPlace& place) {
     Transform& t = item.transform();
@@ -37,7 +27,7 @@ void ItemsSpawner::awake() {
     std::vector<ItemSpawnPlace*> places;
     scene().findAll(places, true);
     for (ItemSpawnPlace* p : places) {
-        if (!activeInScene(p->sceneObject())) continue;
+        if (!p->sceneObject().activeInScene()) continue;
         // A place the scene already lists is not taken twice, or it could receive two items.
         const auto listed = [p](const std::vector<Ref<ItemSpawnPlace>>& list) {
             return std::any_of(list.begin(), list.end(), [p](const Ref<ItemSpawnPlace>& r) { return r == p; });
