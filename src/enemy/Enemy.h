@@ -146,6 +146,7 @@ public:
     Vec3 lastSeenPoint() const { return lastSawPoint; }
     float currentFollowTime() const { return m_currentFollowTime; }
     float currentSearchTime() const { return m_currentSearchTime; }
+    float findRadius() const { return m_findRadius; }
 
 private:
     void PatrolWayPoints();

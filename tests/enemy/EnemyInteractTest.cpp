@@ -5,7 +5,9 @@
 
 #include "enemy/EnemyCall.h"
 #include "enemy/EnemyInteractPoint.h"
+#include "platform/animation/ClipAnimator.h"
 #include "platform/animation/StateAnimator.h"
+#include "platform/core/Layers.h"
 
 namespace gloam::test {
 namespace {
@@ -96,6 +98,7 @@ TEST_F(EnemyInteractTest, SearchPointsServeOnlyASearchNearTheLastSeenPointAndPat
         bool searching;
         float lastSeenAway;  // distance of the monster's last seen point from the start point
         bool taken;
+        int layer = layers::Interact;
     };
     const Case cases[] = {
         {"search point, last seen 14.9 away", "SearchCabinet", true, 14.9f, true},
@@ -103,10 +106,12 @@ TEST_F(EnemyInteractTest, SearchPointsServeOnlyASearchNearTheLastSeenPointAndPat
         {"search point, last seen 15.1 away", "SearchCabinet", true, 15.1f, false},
         {"search point, patrolling", "SearchCabinet", false, 0, false},
         {"patrol point, searching", "PickUpTable", true, 5.0f, false},
+        {"search point on the layer rays ignore", "SearchCabinet", true, 5.0f, false, layers::IgnoreRaycast},
     };
     for (const Case& c : cases) {
         load();
         EnemyInteractPoint& p = point(c.point);
+        p.sceneObject().setLayer(c.layer);
         const Vec3 start = p.m_enemyStartActionPoint->position();
         placeMonster(start);
         if (c.searching) enemy->CallEnemy(start + Vec3(0, 0, -c.lastSeenAway));
@@ -128,10 +133,12 @@ TEST_F(EnemyInteractTest, AMiddleLaterThanTheEndShowsThePropAfterTheActionAndLea
     EnemyInteractPoint& table = point("PickUpTable");
     table.m_waitTimeToMidleEvent = 3;
     table.m_waitTimeToEndEvent = 1;
+    table.m_usingOnceTime = true;
     const double began = startActionAt(table);
 
     ASSERT_TRUE(runUntil([&] { return !acting(); }, 2));
     EXPECT_NEAR(runtime->time().time - began, 1.0, 1.5 * kFrame);
+    EXPECT_TRUE(table.m_used) << "m_usingOnceTime keeps it used";
     EXPECT_TRUE(active("Bin/Parcel"));
     EXPECT_FALSE(parcelInHand().activeSelf());
     EXPECT_TRUE(active("PickUpTable/Parcel")) << "no middle yet";
@@ -190,6 +197,54 @@ TEST_F(EnemyInteractTest, APointDestroyedDuringItsActionGivesTheMonsterItsAgentB
     EXPECT_EQ(enemy->animator->getInt("ActionId"), 0);
     step();
     EXPECT_GT(enemy->currentWayPoint(), 0) << "patrolling again";
+}
+
+TEST_F(EnemyInteractTest, TheSearchRadiusSwingsAtTwentyUnitsASecondOnlyWhileTheMonsterSeesNoPlayer) {
+    ASSERT_FLOAT_EQ(enemy->m_radiusToFindInteractObjects, 4);
+    const float stepLength = 20.0f * kFrame;
+    float lowest = 0, highest = 0;
+    for (int i = 0; i < 90; ++i) {
+        const float before = enemy->findRadius();
+        step();
+        EXPECT_NEAR(std::abs(enemy->findRadius() - before), stepLength, 1e-4f);
+        lowest = std::min(lowest, enemy->findRadius());
+        highest = std::max(highest, enemy->findRadius());
+    }
+    EXPECT_GE(highest, 4.0f);
+    EXPECT_LT(highest, 4.0f + stepLength) << "it turns at the first step past the largest radius";
+    EXPECT_LE(lowest, 0.0f);
+    EXPECT_GT(lowest, -stepLength);
+
+    // Seeing the player (north of the monster), or with points off, it holds.
+    for (int seeing = 1; seeing >= 0; --seeing) {
+        load();
+        placeMonster({-8, 0, -4});
+        if (seeing) placePlayer({-8, 1, 2});
+        else enemy->m_useEnemyInteractPoints = false;
+        step();
+        const float held = enemy->findRadius();
+        step(10);
+        if (seeing) ASSERT_TRUE(enemy->seePlayer);
+        EXPECT_EQ(enemy->findRadius(), held) << (seeing ? "seeing the player" : "points off");
+    }
+}
+
+TEST_F(EnemyInteractTest, ThePictureFrameTemplateSwingsAtTheMiddleAndHangsCrookedAtTheEnd) {
+    EnemyInteractPoint& frame = point("Frame");
+    ClipAnimator& swing = *scene->findByPath("Frame/Frame")->getComponent<ClipAnimator>();
+    // Walking past, a metre and a half from the wall.
+    placeMonster({10.3f, 0, 0});
+    ASSERT_TRUE(runUntil([&] { return enemy->m_interactPoint.get() == &frame; }, 2)) << "the sweep meets the frame";
+    ASSERT_TRUE(runUntil([&] { return acting(); }, 10));
+    const double began = runtime->time().time;
+    EXPECT_EQ(enemy->animator->getInt("ActionId"), 1) << "Look";
+    EXPECT_GT(enemy->transform().forward().x, 0.99f) << "facing the wall";
+    ASSERT_TRUE(runUntil([&] { return swing.isPlaying("FrameSwing"); }, 3));
+    EXPECT_NEAR(runtime->time().time - began, 1.5, 1.5 * kFrame);
+    ASSERT_TRUE(runUntil([&] { return !acting(); }, 3));
+    EXPECT_NEAR(runtime->time().time - began, 3.5, 1.5 * kFrame);
+    EXPECT_TRUE(swing.isPlaying("FrameCrooked"));
+    EXPECT_TRUE(frame.m_used) << "m_usingOnceTime keeps it used";
 }
 
 TEST_F(EnemyInteractTest, EnemyCallCallsOnlyTheMonstersThatWereShownWhenItLoaded) {
