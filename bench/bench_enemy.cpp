@@ -1,7 +1,7 @@
 // The cost of one frame of a level with 1, 10 and 100 monsters patrolling its waypoints and
 // testing their sight, per monster, and the heap allocations a steady-state frame makes
-// (the target is 0). Waiting monsters start one routine per tick, so the routine frame pool
-// grows whenever more of them wait at once than ever before; `pool_growth_per_frame` shows
+// (the target is 0). A monster starts one routine per arrival at a waypoint, so the routine
+// frame pool grows only when more of them wait at once than ever before; `pool_growth_per_frame` shows
 // that share and `other_allocs_per_frame` the rest. The player stands in a closed room in the middle, so monsters that face
 // it pass the field-of-view test and cast their ray, and none ever sees it. The second
 // benchmark has every monster sweep for interact points as well (one sphere cast a tick).

@@ -164,6 +164,7 @@ private:
     void sanitiseAuthored();
 
     Ref<SoundEmitter> AS;  // looked up at load, not used afterwards
+    RoutineId m_patrolWait = 0;  // the wait at the current waypoint, while it runs
     bool m_reportedFewWayPoints = false;
 };
 

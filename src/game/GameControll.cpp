@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/navigation/NavAgent.h"
 #include "platform/scene/FieldCodecs.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Image.h"
@@ -133,6 +134,9 @@ void GameControll::PrepareGame() {
         m->enemyFOV = d.m_enemyFOV;
         m->lostTime = d.m_enemyLostTime;
         m->walkSpeed = d.m_enemyMoveSpeed;
+        // A monster that loaded before this controller has already given its agent the
+        // authored speed; one that loads later copies the tuned walkSpeed itself.
+        if (NavAgent* agent = m->agent.get()) agent->speed = m->walkSpeed;
         // Taken inside the loop: a game without monsters keeps a multiplier of 0.
         m_gameHadrnesMultip = d.m_XP_Multiplayer;
     }

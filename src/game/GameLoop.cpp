@@ -75,7 +75,8 @@ void GameControll::PauseGame() {
         pause = false;
         pausePanel->setActive(false);
         runtime().setTimeScale(1.0f);
-        player->locked = false;
+        // Resuming frees the player from whatever else locked it, but never from a catch.
+        if (!player->caught()) player->locked = false;
         MusicDeath->resume();
         m_Timer->resume();
         EnemySteps->resume();
@@ -174,12 +175,16 @@ void GameControll::MainMenuExit(int type) {
     if (type < 0 || type > 2) return;
     SettingsStore& store = runtime().settings();
     if (type == 1 || type == 2) {
-        store.setInt(kReturnFromGame, 1);
-        store.setInt(kCollectedPictures, m_currenPicturestCount);
         const int perPicture = type == 1 ? kXPPerPictureType1 : kXPPerPictureType2;
-        store.setInt(kPlusXP, earnedXP(m_currenPicturestCount, perPicture, m_gameHadrnesMultip));
+        // One transaction: a process killed part-way must not leave "ReturnFromGame" = 1
+        // beside the XP of an earlier game.
+        store.setBatch({{kReturnFromGame, 1},
+                        {kCollectedPictures, m_currenPicturestCount},
+                        {kPlusXP, earnedXP(m_currenPicturestCount, perPicture, m_gameHadrnesMultip)},
+                        {kGameLevel, m_mainMenuSceneName}});
+    } else {
+        store.setString(kGameLevel, m_mainMenuSceneName);
     }
-    store.setString(kGameLevel, m_mainMenuSceneName);
     runtime().scenes().loadScene(m_loadingSceneName);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/scene/FieldCodecs.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Image.h"
+#include "player/LookScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,9 +199,10 @@ void PlayerController::Movement() {
 
 void PlayerController::CameraRotation() {
     const float dt = runtime().time().deltaTime;
+    const float scale = lookScale(runtime().time());
     const Input& input = runtime().input();
-    float yaw = input.axis("Mouse X") * (2.0f * mouseSensetivity) * dt;
-    float pitch = input.axis("Mouse Y") * (2.0f * mouseSensetivity) * dt;
+    float yaw = input.axis("Mouse X") * (2.0f * mouseSensetivity) * scale;
+    float pitch = input.axis("Mouse Y") * (2.0f * mouseSensetivity) * scale;
     if (!std::isfinite(yaw) || !std::isfinite(pitch)) {
         if (!m_reportedBadLook)
             log::warn("player", "PlayerController on '{}': look step ({}, {}) is not a number (mouseSensetivity {}); "
@@ -299,6 +301,7 @@ GLOAM_COMPONENT_BEGIN(PlayerController)
     t.field("dyingSound", &PlayerController::dyingSound);
     t.field("AS", &PlayerController::AS);
     t.field("m_TPS_Player", &PlayerController::m_TPS_Player);
+    t.state("m_caught", &PlayerController::m_caught);
     t.op("SetRun", &PlayerController::SetRun);
     t.op("SetCrouch", &PlayerController::SetCrouch);
     t.op("FootStepPlay", &PlayerController::FootStepPlay);

@@ -103,6 +103,11 @@ public:
     // The player's side of being caught: 1 freezes it, 2 starts the dying fade.
     void CatchPlayer(int state);
 
+    // The catching monster marks the player caught as it locks it; from then on no pause or
+    // resume unlocks it (CatchPlayer(1), which sets lockedByDying, may come later).
+    void markCaught() { m_caught = true; }
+    bool caught() const { return m_caught; }
+
     float currentMoveSpeed() const { return moveSpeed; }
     bool exhausted() const { return m_staminaRecovery; }
     float pitchInput() const { return clampX; }
@@ -119,6 +124,7 @@ private:
     void playStep(const std::vector<SoundClip*>& steps, const char* listName);
     float speedForStance() const { return crouch ? crouchSpeed : walkSpeed; }
 
+    bool m_caught = false;
     bool m_reportedBadLook = false;
     bool m_reportedShortList = false;
 };

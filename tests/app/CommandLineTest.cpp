@@ -4,6 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/audio/SoundEmitter.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
 
@@ -64,6 +65,7 @@ TEST(InputScriptTest, RefusesBadLinesWithFileAndLine) {
         {"1 axis Vertical", "in.txt:1: expected: TIME axis NAME VALUE"},
         {"1 touch 0 press 1 2", "in.txt:1: a touch phase is down, move or up"},
         {"1 mouse a b", "in.txt:1: expected numbers"},
+        {"1 axis \"Mouse X 1", "in.txt:1: a quoted word has no closing quote"},
     };
     for (const auto& c : cases) {
         InputScript script;
@@ -95,6 +97,35 @@ TEST(InputScriptTest, EventsApplyInTheFrameTheirTimeIsReached) {
     runtime.step(1.0f / 60);
     EXPECT_FALSE(runtime.input().buttonDown("Run")) << "a button is down in exactly one frame";
     EXPECT_TRUE(script.finished());
+}
+
+// Names with blanks are written in double quotes, in every command that takes a name.
+TEST(InputScriptTest, QuotedNamesLoseTheirQuotes) {
+    Runtime runtime;
+    std::vector<DocError> problems;
+    ASSERT_TRUE(runtime.scenes().loadFromText(
+        "objects:\n  - name: Lamp Post\n    components: [SoundEmitter]\n", "script", &problems));
+    InputScript script;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(script.parse("0 axis \"Mouse X\" 1.5   # look right\n"
+                             "0 button \"Pause Menu\"\n"
+                             "0 key \"left shift\"\n"
+                             "0 call \"Lamp Post\" SoundEmitter SetEnabled false\n",
+                             "s", errors))
+        << (errors.empty() ? "" : errors.front());
+    ASSERT_EQ(script.events().size(), 4u);
+    EXPECT_EQ(script.events()[0].args[0], "Mouse X");
+    bool pauseSeen = false, shiftSeen = false;
+    runtime.setInputHook([&](Runtime& rt) {
+        script.apply(rt);
+        pauseSeen = pauseSeen || rt.input().buttonDown("Pause Menu");
+        shiftSeen = shiftSeen || rt.input().keyDown("left shift");
+    });
+    runtime.step(1.0f / 60);
+    EXPECT_FLOAT_EQ(runtime.input().axis("Mouse X"), 1.5f);
+    EXPECT_TRUE(pauseSeen);
+    EXPECT_TRUE(shiftSeen);
+    EXPECT_FALSE(runtime.scene()->findByPath("Lamp Post")->getComponent<SoundEmitter>()->enabled());
 }
 
 TEST(StateDumpTest, WritesSceneTimeObjectsSettingsAndLog) {

@@ -57,6 +57,7 @@ input script: one event a line, "TIME COMMAND ARGS", time in seconds since the s
   key NAME                a key down in one frame
   call TYPE OPERATION [ARG]              on the first active component of that type
   call OBJECT/PATH TYPE OPERATION [ARG]  on the component of that object
+  names with blanks are quoted: axis "Mouse X" 1
 )";
 }
 
