@@ -224,7 +224,9 @@ TEST_F(EnemyInteractTest, TheSearchRadiusSwingsAtTwentyUnitsASecondOnlyWhileTheM
         step();
         const float held = enemy->findRadius();
         step(10);
-        if (seeing) ASSERT_TRUE(enemy->seePlayer);
+        if (seeing) {
+            ASSERT_TRUE(enemy->seePlayer);
+        }
         EXPECT_EQ(enemy->findRadius(), held) << (seeing ? "seeing the player" : "points off");
     }
 }
