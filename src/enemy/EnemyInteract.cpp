@@ -74,9 +74,9 @@ void Enemy::SearchInteractPoints() {
 }
 
 // A sphere of the current radius swept up the monster's own up axis, against every layer
-// but the one rays ignore. What the sphere already overlaps where it starts (the monster's
-// own collider, the floor it stands on) is not reported, so as the radius swings the sweep
-// meets whatever lies around and above the monster within reach.
+// that rays do not ignore ("Ignore Raycast"). What the sphere already overlaps where it
+// starts (the monster's own collider, the floor it stands on) is not reported, so as the
+// radius swings the sweep meets whatever lies around and above the monster within reach.
 void Enemy::findInteractPoint() {
     // Just past the lower turn the radius dips below 0: no sphere to sweep this tick.
     if (!(m_findRadius >= 0)) return;
