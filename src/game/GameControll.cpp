@@ -253,7 +253,12 @@ GLOAM_COMPONENT_BEGIN(GameControll)
     t.op("GameOver", &GameControll::GameOver);
     t.op("GameWin", &GameControll::GameWin);
     t.op("MainMenuExit", &GameControll::MainMenuExit);
+    t.op("AddPaperPicture", &GameControll::AddPaperPicture);
     t.op("AddEyePills", &GameControll::AddEyePills);
+    t.op("ChangePaperPictureIcon", &GameControll::ChangePaperPictureIcon);
+    t.op("SetEnemyEyes", &GameControll::SetEnemyEyes);
+    t.op("SetSecurityCameras", &GameControll::SetSecurityCameras);
+    t.op("SetSecurityCamerasChange", &GameControll::SetSecurityCamerasChange);
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

@@ -10,7 +10,8 @@
 //
 // Sources: GameControll.cpp (data, loading, first frame, cutscene), GameLoop.cpp (frame
 // tick, pause, settings, end of the game), GameEffects.cpp (picture effects, the picture
-// and pill counts, the monster-eyes view), GameTips.cpp (the tip line).
+// and pill counts, the monster-eyes view), GameSecurityCameras.cpp (the security-camera
+// view), GameTips.cpp (the tip line).
 
 #include "game/DifficultyModes.h"
 #include "game/EnemyModes.h"
@@ -145,7 +146,21 @@ public:
     void MainMenuExit(int type);
 
     // Picture effects and eye pills.
+    // Ends the lasting effect in force, then applies this one; Random and RandomBad act as
+    // the effect drawn, which becomes the one in force.
+    void SetEffect(effectType effect);
+    // Counts one picture (no upper limit) and shows the count.
+    void AddPaperPicture();
     void AddEyePills(int cnt);
+    // Puts m_nextPicture into the counter's picture icon.
+    void ChangePaperPictureIcon();
+    // Toggles the view through the nearest monster's eyes; entering takes a pill.
+    void SetEnemyEyes();
+
+    // Security cameras. The ring follows m_videcams, the cameras in scene order.
+    void SetSecurityCameras();
+    // id > 0 steps forward, id <= 0 back, wrapping round the ring.
+    void SetSecurityCamerasChange(int id);
 
     // Tips. Types: 0 "You need a" + item name, 1 door jammed, 3 pictures missing at the
     // exit, 4 "Used a" + item name, 5 no power, 6 "You take a" + item name; other types do
@@ -161,6 +176,12 @@ private:
     bool SomeEnemySeePlayer() const;
     Routine WaitKillAnim(float killTime);
     Routine WaitFadeAnim(std::string name);
+
+    void DisableCurrentEffect(effectType effect);
+    // Index in `enemy` of the monster nearest the player (0 when none is nearer than 90000).
+    int GetNearestEnemy() const;
+    // Ends the monster-eyes view once its pill's watch time is spent.
+    void WatchTimeBudget();
 
     Routine WaitForTip();
     // The name of the item at this position of the inventory's item database.

@@ -6,12 +6,16 @@
 
 #include "GameTestSupport.h"
 
+#include "platform/audio/AudioWorld.h"
+#include "platform/audio/SoundClip.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Document.h"
 #include "platform/scene/Template.h"
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gloam::test {
 
@@ -28,6 +32,14 @@ inline void addGameComponents(std::string& text, const std::string& lines) {
     const std::string anchor = "  - name: Game\n    components:\n";
     const size_t at = text.find(anchor);
     ASSERT_NE(at, std::string::npos) << "the test level has no Game object";
+    text.insert(at + anchor.size(), lines);
+}
+
+// Field lines (each "          name: value\n") added to the Game object's GameControll.
+inline void addGameControllFields(std::string& text, const std::string& lines) {
+    const std::string anchor = "      - GameControll:\n";
+    const size_t at = text.find(anchor);
+    ASSERT_NE(at, std::string::npos) << "the test level has no GameControll";
     text.insert(at + anchor.size(), lines);
 }
 
@@ -75,5 +87,34 @@ inline void editWithInventory(std::string& text) {
     addRootObjects(text, "  - name: HUD\n    components: [Canvas]\n    children:\n"
                          "      - {name: Slots, components: [UIRect]}\n");
 }
+
+// A field of any component, read through its registration (as the state dump reads it).
+template <class T>
+T stateOf(const Component& c, const char* field) {
+    const FieldInfo* f = c.type().field(field);
+    EXPECT_NE(f, nullptr) << field;
+    return f ? *static_cast<const T*>(f->address(const_cast<Component*>(&c))) : T{};
+}
+
+// The one-shots sounding at points in the world: clip name and position, oldest first.
+inline std::vector<std::pair<std::string, Vec3>> pointSounds(const Scene& scene) {
+    std::vector<std::pair<std::string, Vec3>> out;
+    for (const Voice& v : AudioWorld::of(scene)->voices())
+        if (v.kind == VoiceKind::PointOneShot) out.emplace_back(v.clip->name(), v.position);
+    return out;
+}
+
+// The test level after its opening: the cutscene dismissed, the player free and the chosen
+// monsters out.
+struct PlayingLevel : GameLevel {
+    explicit PlayingLevel(const std::function<void(Runtime&)>& prepare = {},
+                          const std::function<void(std::string&)>& edit = {})
+        : GameLevel(prepare, edit) {
+        if (!ready()) return;
+        frames(1);
+        game->SkipCutscene();
+        seconds(1.1f);
+    }
+};
 
 }  // namespace gloam::test
