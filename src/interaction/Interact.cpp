@@ -22,28 +22,6 @@
 
 namespace gloam {
 
-namespace {
-// Depth first in hierarchy order, over active objects only; allocates nothing.
-void gatherCameras(const Transform& t, Camera*& tagged, Camera*& first) {
-    const SceneObject& o = t.sceneObject();
-    if (!o.activeInHierarchy()) return;
-    for (const auto& c : o.components()) {
-        auto* camera = dynamic_cast<Camera*>(c.get());
-        if (!camera || !camera->enabled()) continue;
-        if (!tagged && o.compareTag("MainCamera")) tagged = camera;
-        if (!first || camera->depth < first->depth) first = camera;
-    }
-    for (const Transform* child : t.children()) gatherCameras(*child, tagged, first);
-}
-}  // namespace
-
-Camera* findMainCamera(Scene& scene) {
-    Camera* tagged = nullptr;
-    Camera* first = nullptr;
-    for (const Transform* root : scene.roots()) gatherCameras(*root, tagged, first);
-    return tagged ? tagged : first;
-}
-
 void Interact::start() {
     m_gameController = scene().findFirst<GameControll>();
     player = m_gameController->player;
@@ -90,7 +68,7 @@ Vec2 Interact::PointerPosition() const {
 }
 
 SceneObject* Interact::RaycastTarget(Vec2 screenPoint) {
-    Camera* camera = findMainCamera(scene());
+    Camera* camera = mainCamera(scene());
     PhysicsWorld* physics = PhysicsWorld::of(scene());
     if (!camera || !physics) {
         if (!m_warnedNoCamera) log::warn("interaction", "Interact on '{}': no active camera to cast the ray from", sceneObject().path());

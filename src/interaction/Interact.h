@@ -24,15 +24,10 @@
 
 namespace gloam {
 
-class Camera;
 class GameControll;
 class Item;
 class PicturePaper;
 class PlayerController;
-
-// The camera the game looks through: the active camera tagged "MainCamera", else the
-// active camera drawn first (lowest depth); nullptr when none is active.
-Camera* findMainCamera(Scene& scene);
 
 class Interact : public Component {
     GLOAM_COMPONENT(Interact)

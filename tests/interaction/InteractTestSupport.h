@@ -56,7 +56,7 @@ struct InteractLevel : FixtureLevel {
 
     Input& input() { return runtime.input(); }
     Vec2 screenPoint(const std::string& path) const {
-        const Camera* camera = findMainCamera(*scene);
+        const Camera* camera = mainCamera(*scene);
         EXPECT_NE(camera, nullptr);
         return camera ? Vec2(camera->worldToScreenPoint(object(path).transform().position())) : Vec2(0.0f);
     }
