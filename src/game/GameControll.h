@@ -176,6 +176,9 @@ private:
 
     // Unlocks the player, unless a monster caught it: nothing undoes a catch.
     void freePlayer();
+    // Back to the player's own view and controls.
+    void LeaveEnemyEyesView();
+    void LeaveSecurityCamerasView();
     void ControllGame();
     void UpdateStats();
     bool SomeEnemySeePlayer() const;

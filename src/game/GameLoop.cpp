@@ -6,7 +6,6 @@
 #include "game/Prefs.h"
 #include "game/Videcam.h"
 #include "platform/animation/ClipAnimator.h"
-#include "platform/audio/AudioWorld.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/audio/SoundEmitter.h"
 #include "platform/core/Log.h"
@@ -112,31 +111,8 @@ void GameControll::freePlayer() {
 }
 
 void GameControll::ResetPlayerStates() {
-    if (m_isOnEnemyEyesView) {
-        gameControllPanel->setActive(true);
-        enemyEyesControllPanel->setActive(false);
-        m_currentWatchTime = 0.0f;
-        m_isOnEnemyEyesView = false;
-        freePlayer();
-        player->cameraTransform->sceneObject().setActive(true);
-        for (const Ref<Enemy>& e : enemy) e->m_enemyHeadCamera->setActive(false);
-    }
-    if (m_isOnSecurityCamerasView) {
-        if (m_videcamOffSound)
-            if (AudioWorld* audio = AudioWorld::of(scene()))
-                audio->playAtPoint(*m_videcamOffSound, player->transform().position(), 1.0f);
-        gameControllPanel->setActive(true);
-        videcamControllPanel->setActive(false);
-        m_isOnSecurityCamerasView = false;
-        freePlayer();
-        player->cameraTransform->sceneObject().setActive(true);
-        if (m_currentVidecam < 0 || static_cast<size_t>(m_currentVidecam) >= m_videcams.size()) {
-            log::warn("game", "security camera index {} is outside the {} cameras; no camera to hide",
-                      m_currentVidecam, m_videcams.size());
-            return;
-        }
-        m_videcams[static_cast<size_t>(m_currentVidecam)]->m_camera->setActive(false);
-    }
+    if (m_isOnEnemyEyesView) LeaveEnemyEyesView();
+    if (m_isOnSecurityCamerasView) LeaveSecurityCamerasView();
 }
 
 void GameControll::ScreenFade(int state) {
