@@ -37,9 +37,13 @@ TEST_F(DeviceMappingTest, KeysDriveTheMoveAxesAndTheNamedButtons) {
     const Case cases[] = {
         {"W", 0, 1, nullptr},          {"Up", 0, 1, nullptr},      {"S", 0, -1, nullptr},
         {"Down", 0, -1, nullptr},      {"A", -1, 0, nullptr},      {"Left", -1, 0, nullptr},
-        {"D", 1, 0, nullptr},          {"Right", 1, 0, nullptr},   {"Left Shift", 0, 0, "Run"},
-        {"Right Shift", 0, 0, "Run"},  {"C", 0, 0, "Crouch"},      {"Left Ctrl", 0, 0, "Crouch"},
+        {"D", 1, 0, nullptr},          {"Right", 1, 0, nullptr},   {"Left Shift", 0, 0, "RunHold"},
+        {"Right Shift", 0, 0, "RunHold"}, {"C", 0, 0, "Crouch"},   {"Left Ctrl", 0, 0, "Crouch"},
         {"E", 0, 0, "Interact"},       {"Escape", 0, 0, "Pause"},  {"P", 0, 0, "Pause"},
+        {"Tab", 0, 0, "Inventory"},    {"I", 0, 0, "Inventory"},   {"Return", 0, 0, "Submit"},
+        {"Keypad Enter", 0, 0, "Submit"}, {"Space", 0, 0, "Submit"}, {"E", 0, 0, "Submit"},
+        {"Escape", 0, 0, "Cancel"},    {"Backspace", 0, 0, "Cancel"}, {"Up", 0, 1, "UI Up"},
+        {"S", 0, -1, "UI Down"},       {"Left", -1, 0, "UI Left"}, {"D", 1, 0, "UI Right"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -71,16 +75,16 @@ TEST_F(DeviceMappingTest, OppositeKeysCancelAndTwoSourcesOfOneButtonPressItOnce)
         mapping.key(in, "Left Shift", true);
     });
     EXPECT_FLOAT_EQ(in.axis("Horizontal"), 0);
-    EXPECT_TRUE(in.buttonDown("Run"));
+    EXPECT_TRUE(in.buttonDown("RunHold"));
     frame([&] {
         mapping.padButton(in, "leftshoulder", true);
         mapping.key(in, "Left Shift", true);  // a key repeat
     });
-    EXPECT_FALSE(in.buttonDown("Run")) << "a second holder is no second press";
+    EXPECT_FALSE(in.buttonDown("RunHold")) << "a second holder is no second press";
     frame([&] { mapping.key(in, "Left Shift", false); });
-    EXPECT_TRUE(in.buttonHeld("Run")) << "the pad still holds it";
+    EXPECT_TRUE(in.buttonHeld("RunHold")) << "the pad still holds it";
     frame([&] { mapping.padButton(in, "leftshoulder", false); });
-    EXPECT_TRUE(in.buttonUp("Run"));
+    EXPECT_TRUE(in.buttonUp("RunHold"));
 }
 
 TEST_F(DeviceMappingTest, MouseMotionAndTheRightStickFeedTheLookAxesForOneFrame) {
