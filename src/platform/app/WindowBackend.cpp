@@ -27,23 +27,27 @@ int mouseButtonIndex(uint8_t sdlButton) {
     }
 }
 
-// Every video driver SDL was built with, but the ones that draw nowhere, as a list for
-// SDL_HINT_VIDEODRIVER; empty when there is none.
+bool envSet(const char* name) {
+    const char* v = SDL_getenv(name);
+    return v && *v;
+}
+
+// Every video driver SDL was built with that could show a window here, as a list for
+// SDL_HINT_VIDEODRIVER: not the ones that draw nowhere, and X11 or Wayland only when their
+// display is named (probing them without one only prints the libraries' complaints).
 std::string displayDrivers() {
     std::string list;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string name = SDL_GetVideoDriver(i) ? SDL_GetVideoDriver(i) : "";
         if (name.empty() || name == "offscreen" || name == "dummy") continue;
+        if ((name == "x11" && !envSet("DISPLAY")) || (name == "wayland" && !envSet("WAYLAND_DISPLAY"))) continue;
         if (!list.empty()) list += ',';
         list += name;
     }
     return list;
 }
 
-bool userNamedDriver() {
-    const char* env = SDL_getenv("SDL_VIDEODRIVER");
-    return env && *env;
-}
+bool userNamedDriver() { return envSet("SDL_VIDEODRIVER"); }
 
 }  // namespace
 
@@ -69,7 +73,14 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& reques
     // only real displays are tried unless offscreen drawing was asked for.
     if (!options.allowOffscreen && !userNamedDriver()) {
         const std::string drivers = displayDrivers();
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
+        if (drivers.empty()) {
+            const std::string why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+            if (reason) *reason = why;
+            if (failure) *failure = WindowFailure::NoDisplay;
+            else log::error("window", "no display to open a window on: {}", why);
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const std::string why = SDL_GetError();
