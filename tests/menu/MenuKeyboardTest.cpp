@@ -54,6 +54,8 @@ TEST_F(MenuKeyboardTest, EveryWindowOpensWithEnterAndClosesWithEscape) {
     EXPECT_FALSE(shown("Menu/UI/Settings/Panel/Confirm")) << "KEEP";
     EXPECT_TRUE(shown("Menu/UI/Settings"));
     press("Cancel");
+    // CLOSE slides the panel out before it hides.
+    for (int i = 0; i < 180 && shown("Menu/UI/Settings"); ++i) frames(1);
     EXPECT_FALSE(shown("Menu/UI/Settings")) << "CLOSE";
 }
 
