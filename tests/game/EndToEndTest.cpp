@@ -55,14 +55,14 @@ TEST_F(EndToEnd, AGameStartedFromTheMenuIsLostAndItsResultCredited) {
 
 TEST_F(EndToEnd, AGameIsWonAtTheExitAndLeftForTheMenu) {
     play("Floor1Escape.txt", "Floor1");
-    until(24.4);
+    until(37.9);
     ASSERT_EQ(runtime.scene()->name(), "Floor1");
     EXPECT_EQ(log::countOf("YOUDIEEEEEEEEE"), 0);
     EXPECT_TRUE(active("Panels/GameWinPanel"));
     EXPECT_FALSE(active("Monsters/Monster1"));
     EXPECT_TRUE(player().lockedByDying);
 
-    until(28.0);
+    until(42.0);
     ASSERT_EQ(runtime.scene()->name(), "MainMenu");
     EXPECT_EQ(runtime.settings().getString(kGameLevel), "MainMenu");
     EXPECT_EQ(runtime.settings().getInt(kReturnFromGame), 0) << "the menu has shown the result";

@@ -61,12 +61,19 @@ TEST_F(Floor1, MonstersCanWalkFromTheLobbyIntoEveryRoom) {
     NavigationWorld* nav = NavigationWorld::of(*scene);
     ASSERT_TRUE(nav && nav->hasMesh());
     const Vec3 lobby(0, 0, -3);
+    // A point inside every room, through every doorway of the plan.
     const struct {
         const char* room;
         Vec3 point;
     } rooms[] = {
-        {"storage", {-6.5f, 0, 11.5f}}, {"office", {7.5f, 0, 11}}, {"service passage", {8, 0, 17}},
-        {"ward", {-5, 0, 28}},          {"exit", {0, 0, 32.5f}},
+        {"main hall", {0, 0, 19}},          {"day room", {-4.5f, 0, 37}},      {"exit hall", {0, 0, 43.5f}},
+        {"ward", {-14, 0, 6.6f}},           {"pharmacy", {-4, 0, 10}},         {"showers", {-14, 0, 19}},
+        {"surgery", {-3, 0, 21}},           {"isolation hall", {-23, 0, 7}},   {"cell 1", {-28, 0, 2.3f}},
+        {"cell 2", {-28, 0, 7}},            {"cell 3", {-28, 0, 11.7f}},       {"morgue", {-24, 0, 20}},
+        {"stairwell", {-25, 0, -2.5f}},     {"chapel", {-13.2f, 0, 33.5f}},    {"office", {3, 0, 8}},
+        {"archive", {10.3f, 0, 6}},         {"canteen", {6, 0, 16}},           {"kitchen", {15, 0, 14.5f}},
+        {"lockers", {23, 0, -2}},           {"laundry", {25.5f, 0, 9}},        {"security office", {25, 0, 18}},
+        {"generator room", {24, 0, 25}},    {"north passage", {12, 0, 33.2f}},
     };
     std::vector<Vec3> corners;
     for (const auto& r : rooms) {
@@ -76,10 +83,34 @@ TEST_F(Floor1, MonstersCanWalkFromTheLobbyIntoEveryRoom) {
     }
 }
 
+// The patrol covers both wings and the centre, and every waypoint a monster may choose can
+// be reached from the lobby.
+TEST_F(Floor1, WaypointsCoverBothWingsAndCanAllBeReached) {
+    frames(1);
+    NavigationWorld* nav = NavigationWorld::of(*scene);
+    ASSERT_TRUE(nav && nav->hasMesh());
+    SceneObject& points = object("WayPoints");
+    const auto& children = points.transform().children();
+    ASSERT_GE(children.size(), 12u);
+    int west = 0, east = 0, centre = 0;
+    std::vector<Vec3> corners;
+    for (size_t i = 1; i < children.size(); ++i) {
+        const Vec3 p = children[i]->position();
+        const std::string name = children[i]->sceneObject().name();
+        EXPECT_EQ(nav->findPath(Vec3(0, 0, -3), p, corners), NavPathStatus::Complete) << name;
+        ASSERT_FALSE(corners.empty()) << name;
+        EXPECT_LT(glm::length(corners.back() - p), 0.3f) << name << " lies off the mesh";
+        (p.x < -7 ? west : p.x > 7 ? east : centre) += 1;
+    }
+    EXPECT_GE(west, 5);
+    EXPECT_GE(east, 5);
+    EXPECT_GE(centre, 3);
+}
+
 TEST_F(Floor1, TheExitWinsForThePlayer) {
     startPlaying();
     game->m_currenPicturestCount = game->m_needPicturesCount;
-    player->transform().setPosition(Vec3(0, 1, 32.6f));
+    player->transform().setPosition(Vec3(0, 1, 43.8f));
     frames(3);
     EXPECT_TRUE(object("Panels/GameWinPanel").activeInHierarchy());
     EXPECT_TRUE(player->lockedByDying);
