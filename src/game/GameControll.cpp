@@ -3,6 +3,7 @@
 #include "enemy/Enemy.h"
 #include "game/Prefs.h"
 #include "game/Videcam.h"
+#include "interaction/Inventory.h"
 #include "platform/animation/ClipAnimator.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/audio/SoundEmitter.h"
@@ -75,6 +76,7 @@ void GameControll::awake() {
     findActive(scene(), cams);
     m_videcams.clear();
     for (Videcam* c : cams) m_videcams.emplace_back(c).setFieldName("m_videcams");
+    inventory = getComponent<Inventory>();
 
     m_cutscenePanel->setActive(true);
     player->locked = true;
@@ -191,6 +193,7 @@ void DifficultyModes::describe(RecordBuilder<DifficultyModes>& r) {
 GLOAM_COMPONENT_BEGIN(GameControll)
     t.field("m_mobileTouchInput", &GameControll::m_mobileTouchInput);
     t.field("player", &GameControll::player);
+    t.field("inventory", &GameControll::inventory);
     t.field("pause", &GameControll::pause);
     t.field("MusicDeath", &GameControll::MusicDeath);
     t.field("m_Timer", &GameControll::m_Timer);
@@ -250,6 +253,12 @@ GLOAM_COMPONENT_BEGIN(GameControll)
     t.op("GameOver", &GameControll::GameOver);
     t.op("GameWin", &GameControll::GameWin);
     t.op("MainMenuExit", &GameControll::MainMenuExit);
+    t.op("AddPaperPicture", &GameControll::AddPaperPicture);
+    t.op("AddEyePills", &GameControll::AddEyePills);
+    t.op("ChangePaperPictureIcon", &GameControll::ChangePaperPictureIcon);
+    t.op("SetEnemyEyes", &GameControll::SetEnemyEyes);
+    t.op("SetSecurityCameras", &GameControll::SetSecurityCameras);
+    t.op("SetSecurityCamerasChange", &GameControll::SetSecurityCamerasChange);
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

@@ -57,6 +57,7 @@ void GameControll::update() {
 
 void GameControll::ControllGame() {
     if (runtime().input().buttonDown("Pause")) PauseGame();
+    WatchTimeBudget();
 }
 
 void GameControll::UpdateStats() {

@@ -2,6 +2,7 @@
 
 #include "game/GameControll.h"
 #include "game/Prefs.h"
+#include "interaction/Inventory.h"
 #include "platform/animation/ClipAnimator.h"
 #include "platform/animation/StateAnimator.h"
 #include "platform/audio/SoundClip.h"
@@ -34,6 +35,7 @@ const Color kRecoveredColor{0, 1, 0, 1};
 void PlayerController::awake() {
     m_runArrownImage->setActive(m_running);
     AS = getComponent<SoundEmitter>();
+    inventory = getComponent<Inventory>();
     characterController = getComponent<CharacterMover>();
     clampX = 0;
     moveSpeed = walkSpeed;
@@ -256,6 +258,7 @@ float PlayerController::CheckDistance() {
 
 GLOAM_COMPONENT_BEGIN(PlayerController)
     t.field("gameControll", &PlayerController::gameControll);
+    t.field("inventory", &PlayerController::inventory);
     t.field("walkSpeed", &PlayerController::walkSpeed);
     t.field("runSpeed", &PlayerController::runSpeed);
     t.field("crouchSpeed", &PlayerController::crouchSpeed);

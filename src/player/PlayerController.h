@@ -19,6 +19,7 @@ class CharacterMover;
 class ClipAnimator;
 class GameControll;
 class Image;
+class Inventory;
 class SoundClip;
 class SoundEmitter;
 class StateAnimator;
@@ -27,6 +28,9 @@ class PlayerController : public Component {
     GLOAM_COMPONENT(PlayerController)
 public:
     Ref<GameControll> gameControll;
+    // The Inventory on the player's own object, if it has one; the inventory in use is the
+    // one beside the game controller.
+    Ref<Inventory> inventory;
     float walkSpeed = 0;
     float runSpeed = 0;
     float crouchSpeed = 0;

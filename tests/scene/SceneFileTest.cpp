@@ -122,7 +122,7 @@ objects:
     EXPECT_EQ(p.m_partner.get(), lamp->getComponent<TestProbe>());
     ASSERT_EQ(p.m_onUse.calls.size(), 1u);
     EXPECT_EQ(p.m_onUse.calls[0].operationName, "Bump");
-    EXPECT_EQ(std::get<int>(p.m_onUse.calls[0].arg), 5);
+    EXPECT_EQ(std::get<int>(p.m_onUse.calls[0].args.at(0)), 5);
     EXPECT_FALSE(p.enabled());
 
     auto& defaults = static_cast<TestProbe&>(*door->components()[1]);
@@ -185,7 +185,7 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithFileLineColumnAndWhatIsWrong) {
          "one component per list entry: 'm_count' follows TestProbe"},
         {"unknown operation in an event list",
          "objects:\n  - name: A\n    components:\n      - TestProbe: {m_onUse: [{target: A, component: TestProbe, call: Bumpp}]}\n",
-         "Level.yaml:4:71: ", "TestProbe has no operation 'Bumpp' (it has Bump, SetEnabled)"},
+         "Level.yaml:4:71: ", "TestProbe has no operation 'Bumpp' (it has Bump, Configure, SetEnabled)"},
         {"override of a missing child",
          "objects:\n  - template: Monster\n    overrides:\n      - {path: Nose, TestProbe: {m_count: 2}}\n",
          "Level.yaml:4:16: ", "the copy of template 'Monster' has no object at 'Nose' (it has ., Eyes)"},
@@ -421,6 +421,7 @@ GLOAM_COMPONENT_BEGIN(TestProbe)
     t.state("m_startCount", &TestProbe::m_startCount);
     t.state("m_bumps", &TestProbe::m_bumps);
     t.op("Bump", &TestProbe::Bump);
+    t.op("Configure", &TestProbe::Configure, {"id", "speed", "flag", "label", "mood", "target", "partner"});
 GLOAM_COMPONENT_END
 
 }  // namespace gloam::test

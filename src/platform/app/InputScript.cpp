@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -36,7 +37,7 @@ constexpr Shape kShapes[] = {
     {"mouse", 2, 2, "mouse X Y"},
     {"click", 2, 2, "click X Y"},
     {"key", 1, 1, "key NAME"},
-    {"call", 2, 4, "call TYPE OPERATION [ARG] or call OBJECT/PATH TYPE OPERATION [ARG]"},
+    {"call", 2, SIZE_MAX, "call TYPE OPERATION [ARG...] or call OBJECT/PATH TYPE OPERATION [ARG...]"},
 };
 
 std::vector<std::string> splitWords(const std::string& line) {
@@ -66,6 +67,7 @@ std::vector<std::string> splitWords(const std::string& line) {
 bool InputScript::parse(const std::string& text, const std::string& fileName, std::vector<std::string>& errors) {
     m_events.clear();
     m_next = 0;
+    m_file = fileName;
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
@@ -167,44 +169,34 @@ void InputScript::applyOne(Runtime& runtime, const ScriptEvent& e) {
     } else if (e.command == "call") {
         Scene* scene = runtime.scene();
         if (!scene) return;
-        // "call Type Op [Arg]" when the first word is a component type (and no path), else a path form.
+        // "call Type Op [Args]" when the first word is a component type (and no path), else a path form.
         const bool pathForm = e.args[0].find('/') != std::string::npos || !Registry::instance().find(e.args[0]);
+        const std::string where = m_file + ":" + std::to_string(e.line) + ": call";
         SceneObject* target = nullptr;
-        std::string type, op;
-        const std::string* arg = nullptr;
-        std::string argText;
+        const size_t typeAt = pathForm ? 1 : 0;
+        if (e.args.size() < typeAt + 2) {
+            log::warn("input", "{}: expected call OBJECT/PATH TYPE OPERATION [ARG...]", where);
+            return;
+        }
+        const std::string& type = e.args[typeAt];
         if (pathForm) {
-            if (e.args.size() < 3) {
-                log::warn("input", "line {}: call OBJECT/PATH TYPE OPERATION [ARG]", e.line);
-                return;
-            }
             target = scene->findByPath(e.args[0]);
-            type = e.args[1];
-            op = e.args[2];
-            if (e.args.size() > 3) argText = e.args[3], arg = &argText;
             if (!target) {
-                log::warn("input", "line {}: call: no object at '{}'", e.line, e.args[0]);
+                log::warn("input", "{}: no object at '{}'", where, e.args[0]);
                 return;
             }
         } else {
-            if (e.args.size() > 3) {
-                log::warn("input", "line {}: call {} takes OPERATION [ARG]", e.line, e.args[0]);
-                return;
-            }
-            type = e.args[0];
-            op = e.args[1];
-            if (e.args.size() > 2) argText = e.args[2], arg = &argText;
             const ComponentType* t = Registry::instance().find(type);
             scene->visit([&](SceneObject& o) {
                 if (!target && o.activeInHierarchy())
                     if (Component* c = o.getComponent(*t); c && c->enabled()) target = &o;
             });
             if (!target) {
-                log::warn("input", "line {}: call: no active {} in the scene", e.line, type);
+                log::warn("input", "{}: no active {} in the scene", where, type);
                 return;
             }
         }
-        invokeByName(*target, type, op, arg);
+        invokeByName(*target, type, e.args[typeAt + 1], std::span<const std::string>(e.args).subspan(typeAt + 2), where);
     }
 }
 
