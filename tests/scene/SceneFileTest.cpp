@@ -1,6 +1,7 @@
 #include "SceneTestSupport.h"
 #include "TestProbe.h"
 
+#include "interaction/effectType.h"
 #include "platform/core/Log.h"
 #include "platform/scene/FieldCodecs.h"
 #include "platform/scene/SceneManager.h"
@@ -216,6 +217,53 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithFileLineColumnAndWhatIsWrong) {
         }
         EXPECT_TRUE(found) << "wanted " << c.prefix << "..." << c.fragment << "\ngot:\n" << b.report();
     }
+}
+
+// Names a YAML reader would take for a null or a boolean.
+enum class Word { Null, True, No, off, Yes };
+GLOAM_ENUM_NAMES(Word, {"Null", 0}, {"True", 1}, {"No", 2}, {"off", 3}, {"Yes", 4})
+
+TEST(EnumFieldTest, NamesAreReadAsWrittenWhateverYamlMakesOfTheWord) {
+    const struct {
+        const char* text;  // the value of `v`
+        int expected;      // -1: refused
+        const char* error;
+    } cases[] = {
+        {"Null", 0, ""},       {"True", 1, ""},           {"No", 2, ""},
+        {"off", 3, ""},        {"Yes", 4, ""},            {"\"Null\"", 0, ""},
+        {"Null  # none", 0, ""},
+        {"null", -1, "expected a Word (Null, True, No, off, Yes), found 'null'"},
+        {"~", -1, "found '~'"},
+        {"", -1, "found nothing"},
+        {"true", -1, "found 'true'"},
+    };
+    Runtime runtime;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ParsedDocument doc = parseDocument(std::string("v: ") + c.text + "\n", "Level.yaml");
+        ASSERT_TRUE(doc.root);
+        LoadContext ctx("Level.yaml", nullptr, runtime.assets());
+        Word w = Word::Yes;
+        codecOf<Word>().load(&w, *doc.root->get("v"), ctx);
+        if (c.expected >= 0) {
+            EXPECT_FALSE(ctx.hasErrors()) << ctx.errors()[0].text();
+            EXPECT_EQ(static_cast<int>(w), c.expected);
+        } else {
+            ASSERT_TRUE(ctx.hasErrors());
+            EXPECT_NE(ctx.errors()[0].text().find(c.error), std::string::npos) << ctx.errors()[0].text();
+            EXPECT_EQ(w, Word::Yes) << "a refused value leaves the field";
+        }
+    }
+    // In flow lists and maps, and for the picture effects.
+    ParsedDocument doc = parseDocument("{list: [Null, No, Null], effect: Null}", "Level.yaml");
+    LoadContext ctx("Level.yaml", nullptr, runtime.assets());
+    std::vector<Word> list;
+    codecOf<std::vector<Word>>().load(&list, *doc.root->get("list"), ctx);
+    effectType effect = effectType::RandomBad;
+    codecOf<effectType>().load(&effect, *doc.root->get("effect"), ctx);
+    EXPECT_FALSE(ctx.hasErrors());
+    EXPECT_EQ(list, (std::vector<Word>{Word::Null, Word::No, Word::Null}));
+    EXPECT_EQ(effect, effectType::Null);
 }
 
 TEST_F(SceneFileTest, EveryMistakeOfAFileIsReportedInLineOrder) {

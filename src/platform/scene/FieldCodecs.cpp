@@ -194,9 +194,12 @@ bool readLayerMask(const DocNode& n, LoadContext& ctx, LayerMask& out) {
 }
 
 bool readEnum(const DocNode& n, LoadContext& ctx, std::span<const EnumName> names, const char* typeName, int& out) {
-    if (n.isScalar()) {
+    // By the word as written: a value named Null (which YAML reads as null) or spelt like a
+    // YAML boolean is still a name here.
+    if (n.isScalar() || (n.isNull() && !n.nullText().empty())) {
+        const std::string& word = n.isNull() ? n.nullText() : n.scalar();
         for (const EnumName& e : names)
-            if (n.scalar() == e.name) {
+            if (word == e.name) {
                 out = e.value;
                 return true;
             }
