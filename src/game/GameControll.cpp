@@ -253,12 +253,14 @@ GLOAM_COMPONENT_BEGIN(GameControll)
     t.op("GameOver", &GameControll::GameOver);
     t.op("GameWin", &GameControll::GameWin);
     t.op("MainMenuExit", &GameControll::MainMenuExit);
+    t.op("SetEffect", &GameControll::SetEffect, {"effectType"});
     t.op("AddPaperPicture", &GameControll::AddPaperPicture);
-    t.op("AddEyePills", &GameControll::AddEyePills);
+    t.op("AddEyePills", &GameControll::AddEyePills, {"cnt"});
     t.op("ChangePaperPictureIcon", &GameControll::ChangePaperPictureIcon);
     t.op("SetEnemyEyes", &GameControll::SetEnemyEyes);
     t.op("SetSecurityCameras", &GameControll::SetSecurityCameras);
-    t.op("SetSecurityCamerasChange", &GameControll::SetSecurityCamerasChange);
+    t.op("SetSecurityCamerasChange", &GameControll::SetSecurityCamerasChange, {"id"});
+    t.op("ShowTip", &GameControll::ShowTip, {"itemId", "type"});
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

@@ -96,7 +96,9 @@ GLOAM_COMPONENT_BEGIN(Inventory)
     t.field("m_slotPrefab", &Inventory::m_slotPrefab);
     t.field("m_slots", &Inventory::m_slots);
     t.field("m_emptySprite", &Inventory::m_emptySprite);
-    t.op("PrepareSlot", &Inventory::PrepareSlot);
+    t.op("AddItem", &Inventory::AddItem, {"id", "cnt"});
+    t.op("RemoveItem", &Inventory::RemoveItem, {"itemID", "removeCount"});
+    t.op("PrepareSlot", &Inventory::PrepareSlot, {"slot"});
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

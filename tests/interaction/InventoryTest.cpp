@@ -3,6 +3,7 @@
 #include "interaction/Inventory.h"
 #include "interaction/ItemsDatabase.h"
 #include "interaction/Slot.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/TextLabel.h"
@@ -130,6 +131,30 @@ TEST(Inventory, RemovingAMiddleSlotKeepsTheOthersInOrder) {
     EXPECT_EQ(level.onScreen(), (std::vector<int>{1, 3}));
     level.inventory->AddItem(2, 1);
     EXPECT_EQ(level.onScreen(), (std::vector<int>{1, 3, 2})) << "a new slot is the last child";
+}
+
+// A scene binds the operations of several arguments and the picture effect by name.
+TEST(Inventory, SceneEventListsCallTheItemTipAndEffectOperations) {
+    GameLevel level(withInventory, [](std::string& text) {
+        editWithInventory(text);
+        addRootObjects(text, R"(  - name: Panel
+    components:
+      - Button:
+          onClick:
+            - {target: Game, component: Inventory, call: AddItem, args: [2, 3]}
+            - {target: Game, component: Inventory, call: RemoveItem, args: [2, 1]}
+            - {target: Game, component: GameControll, call: ShowTip, args: [1, 6]}
+            - {target: Game, component: GameControll, call: SetEffect, args: [UnlimitedStamina]}
+)");
+    });
+    ASSERT_TRUE(level.ready()) << level.problems;
+    level.frames(1);
+    level.object("Panel").getComponent<Button>()->Click();
+    Inventory& inventory = *level.game->inventory;
+    ASSERT_EQ(inventory.m_slots.size(), 1u);
+    EXPECT_EQ(inventory.m_slots[0]->m_itemCount, 2);
+    EXPECT_EQ(level.game->m_TipText->text(), "You take a Key") << "the later tip replaced the Used tip";
+    EXPECT_TRUE(level.player->m_unlimitedStamina);
 }
 
 }  // namespace
