@@ -4,8 +4,12 @@
 #include "GameTestSupport.h"
 
 #include "game/Prefs.h"
+#include "interaction/AutomaticDoor.h"
+#include "interaction/Door.h"
 #include "platform/animation/ClipAnimator.h"
 #include "platform/navigation/NavigationWorld.h"
+
+#include <functional>
 
 namespace gloam::test {
 namespace {
@@ -61,25 +65,56 @@ TEST_F(Floor1, MonstersCanWalkFromTheLobbyIntoEveryRoom) {
     NavigationWorld* nav = NavigationWorld::of(*scene);
     ASSERT_TRUE(nav && nav->hasMesh());
     const Vec3 lobby(0, 0, -3);
-    // A point inside every room, through every doorway of the plan.
+    // A point inside every room whose way in is open when the game starts.
     const struct {
         const char* room;
         Vec3 point;
     } rooms[] = {
         {"main hall", {0, 0, 19}},          {"day room", {-4.5f, 0, 37}},      {"exit hall", {0, 0, 43.5f}},
-        {"ward", {-14, 0, 6.6f}},           {"pharmacy", {-4, 0, 10}},         {"showers", {-14, 0, 19}},
-        {"surgery", {-3, 0, 21}},           {"isolation hall", {-23, 0, 7}},   {"cell 1", {-28, 0, 2.3f}},
-        {"cell 2", {-28, 0, 7}},            {"cell 3", {-28, 0, 11.7f}},       {"morgue", {-24, 0, 20}},
+        {"ward", {-14, 0, 6.6f}},           {"pharmacy", {-4, 0, 10}},         {"isolation hall", {-23, 0, 7}},
+        {"cell 1", {-28, 0, 2.3f}},         {"cell 2", {-28, 0, 7}},           {"cell 3", {-28, 0, 11.7f}},
         {"stairwell", {-25, 0, -2.5f}},     {"chapel", {-13.2f, 0, 33.5f}},    {"office", {3, 0, 8}},
         {"archive", {10.3f, 0, 6}},         {"canteen", {6, 0, 16}},           {"kitchen", {15, 0, 14.5f}},
-        {"lockers", {23, 0, -2}},           {"laundry", {25.5f, 0, 9}},        {"security office", {25, 0, 18}},
-        {"generator room", {24, 0, 25}},    {"north passage", {12, 0, 33.2f}},
+        {"laundry", {25.5f, 0, 9}},         {"generator room", {24, 0, 25}},   {"north passage", {12, 0, 33.2f}},
     };
     std::vector<Vec3> corners;
     for (const auto& r : rooms) {
         EXPECT_EQ(nav->findPath(lobby, r.point, corners), NavPathStatus::Complete) << r.room;
         ASSERT_FALSE(corners.empty()) << r.room;
         EXPECT_LT(glm::length(corners.back() - r.point), 0.5f) << r.room;
+    }
+}
+
+// A locked door, a door without power and a shut hinged door keep monsters out of their
+// rooms as they keep the player out; once opened, the way in is there.
+TEST_F(Floor1, ClosedDoorsKeepMonstersOutUntilTheyOpen) {
+    frames(1);
+    NavigationWorld* nav = NavigationWorld::of(*scene);
+    ASSERT_TRUE(nav && nav->hasMesh());
+    const struct {
+        const char* room;
+        Vec3 point;
+        const char* door;
+        std::function<void(SceneObject&)> open;
+        float wait;
+    } rooms[] = {
+        {"surgery (locked)", {-3, 0, 21}, "Level/Doors/SurgeryDoor/Leaf", [](SceneObject& d) { d.getComponent<AutomaticDoor>()->Unlock(); }, 1.2f},
+        {"morgue (locked)", {-24, 0, 20}, "Level/Doors/MorgueDoor/Leaf", [](SceneObject& d) { d.getComponent<AutomaticDoor>()->Unlock(); }, 1.2f},
+        {"security office (no power)", {25, 0, 18}, "Level/Doors/SecurityDoor/Leaf", [](SceneObject& d) { d.getComponent<AutomaticDoor>()->SetPower(); }, 0.1f},
+        {"showers (hinged)", {-14, 0, 19}, "Level/Doors/ShowersDoor/Hinge/Leaf", [](SceneObject& d) { d.getComponent<Door>()->Interact(); }, 0.2f},
+        {"lockers (hinged)", {23, 0, -2}, "Level/Doors/LockersDoor/Hinge/Leaf", [](SceneObject& d) { d.getComponent<Door>()->Interact(); }, 0.2f},
+    };
+    const Vec3 lobby(0, 0, -3);
+    std::vector<Vec3> corners;
+    for (const auto& r : rooms) {
+        SCOPED_TRACE(r.room);
+        nav->findPath(lobby, r.point, corners);
+        ASSERT_FALSE(corners.empty());
+        EXPECT_GT(glm::length(corners.back() - r.point), 1.0f) << "the path stops at the door";
+        r.open(object(r.door));
+        seconds(r.wait);
+        EXPECT_EQ(nav->findPath(lobby, r.point, corners), NavPathStatus::Complete);
+        EXPECT_LT(glm::length(corners.back() - r.point), 0.5f);
     }
 }
 
