@@ -5,9 +5,14 @@
 #include "platform/core/Scene.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/input/Input.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace gloam {
 namespace {
@@ -106,6 +111,33 @@ TEST(StateDumpTest, WritesSceneTimeObjectsSettingsAndLog) {
     for (const char* part : {"\"scene\": \"dump\"", "\"frame\": 1", "\"path\": \"Lamp \\\"A\\\"\"", "\"XP\": 250",
                              "\"log\": ["})
         EXPECT_NE(json.find(part), std::string::npos) << part;
+}
+
+TEST(StateDumpTest, MaterialsAndLightsShowTheirSwitchedState) {
+    Runtime runtime;
+    ASSERT_TRUE(runtime.scenes().loadFromText(R"(materials:
+  - {name: DumpLampGreen, color: [0, 0.5, 0], emissionColor: [0, 1, 0], keywords: [_EMISSION, _GLOSS]}
+  - {name: DumpLampRed, color: [1, 0, 0]}
+objects:
+  - name: Lamps
+    children:
+      - {name: A, components: [Light: {intensity: 2, color: [1, 0.5, 0]}]}
+      - {name: B, active: false, components: [Light: {}]}
+)",
+                                              "Level"));
+    runtime.assets().find<Material>("DumpLampGreen")->disableKeyword("_EMISSION");
+    runtime.assets().find<Material>("DumpLampRed")->enableKeyword("_EMISSION");
+    runtime.scene()->findByPath("Lamps/A")->getComponent<Light>()->setEnabled(false);
+    runtime.step(1.0f / 60);
+    const std::string json = std::regex_replace(dumpState(runtime), std::regex("\n *"), "");
+    for (const char* part :
+         {R"({"name": "DumpLampGreen","color": [0,0.5,0,1],"emissionColor": [0,1,0,1],"emission": false,)"
+          R"("keywords": ["_GLOSS"],"texture": null})",
+          R"({"name": "DumpLampRed","color": [1,0,0,1],"emissionColor": [0,0,0,1],"emission": true,)"
+          R"("keywords": ["_EMISSION"],)",
+          R"({"path": "Lamps/A","enabled": false,"shining": false,"intensity": 2,"color": [1,0.5,0,1]})",
+          R"({"path": "Lamps/B","enabled": true,"shining": false,"intensity": 1,"color": [1,1,1,1]})"})
+        EXPECT_NE(json.find(part), std::string::npos) << part << "\nin\n" << json;
 }
 
 }  // namespace

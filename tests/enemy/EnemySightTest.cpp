@@ -4,6 +4,7 @@
 #include "EnemyTestSupport.h"
 
 #include "platform/core/Layers.h"
+#include "platform/physics/BoxCollider.h"
 
 #include <cmath>
 
@@ -82,6 +83,20 @@ TEST_F(EnemySightTest, OnlyObjectsOnTheSearchLayersBlockTheRay) {
         placePlayer({c.lane, 1, 9});
         EXPECT_EQ(enemy->PlayerRaycast(), c.seen) << c.what;
     }
+    // A picture held on its layer (the pictures' default, 12) in front of the monster hides
+    // nobody: the monster's search layers leave that layer out.
+    ASSERT_EQ(layers::fromName("HeldPicture"), 12);
+    SceneObject& picture = scene->createObject("HeldPicture");
+    picture.setLayer(12);
+    picture.transform().setPosition({kOpenLane, 1.5f, 6});
+    picture.addComponent<BoxCollider>()->size = Vec3(4, 3, 0.3f);
+    placeMonster({kOpenLane, 0, 0});
+    enemy->setEnabled(false);
+    placePlayer({kOpenLane, 1, 9});
+    EXPECT_TRUE(enemy->PlayerRaycast()) << "a held picture blocks no sight";
+    scene->destroy(picture);
+    step();
+
     // Without its own layer in the search layers the player is never the first hit.
     placeMonster({kOpenLane, 0, 0});
     enemy->setEnabled(false);

@@ -122,6 +122,7 @@ GLOAM_COMPONENT_BEGIN(Camera)
     t.field("farClip", &Camera::farClip);
     t.field("depth", &Camera::depth);
     t.field("cullingMask", &Camera::cullingMask);
+    t.field("overlayLayers", &Camera::overlayLayers);
     t.field("clearColor", &Camera::clearColor);
     t.field("viewport", &Camera::viewport);
 GLOAM_COMPONENT_END

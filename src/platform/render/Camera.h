@@ -25,6 +25,9 @@ public:
     float farClip = 1000.0f;
     float depth = 0.0f;  // draw order among the active cameras
     LayerMask cullingMask = LayerMask::all();
+    // Layers of the culling mask drawn after the rest of the view, over it, so nothing in the
+    // world hides them (the player's camera: a picture held in front of it).
+    LayerMask overlayLayers;
     Color clearColor{0, 0, 0, 1};
     Vec4 viewport{0, 0, 1, 1};  // x, y, width, height as parts of the screen
 

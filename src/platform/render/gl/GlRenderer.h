@@ -78,6 +78,10 @@ private:
 
     void ensureTargets(int width, int height);
     void drawCamera(const CameraItem& item, Vec4 rect, const RenderSettings* settings);
+    // m_order = the renderers on `layers` inside the frustum, nearest first.
+    void sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye);
+    // Draws m_order with the surface program in use.
+    void drawSorted();
     void composite(const CameraItem& item, Vec4 rect, Vec2 drawable, float time);
     void drawStats(Vec2 drawable);
     const GpuMesh* gpuMesh(const Mesh& mesh);
