@@ -2,6 +2,7 @@
 
 #include "enemy/Enemy.h"
 #include "game/Prefs.h"
+#include "game/ItemsSpawner.h"
 #include "game/Videcam.h"
 #include "interaction/Inventory.h"
 #include "platform/animation/ClipAnimator.h"
@@ -76,6 +77,7 @@ void GameControll::awake() {
     findActive(scene(), cams);
     m_videcams.clear();
     for (Videcam* c : cams) m_videcams.emplace_back(c).setFieldName("m_videcams");
+    m_spawner = getComponent<ItemsSpawner>();
     inventory = getComponent<Inventory>();
 
     m_cutscenePanel->setActive(true);
@@ -141,6 +143,14 @@ void GameControll::PrepareGame() {
 }
 
 void GameControll::start() {
+    // A level without a spawner still starts; it only has no pictures or pills to find.
+    if (m_spawner) {
+        m_spawner->SpawnPictures(m_needPicturesCount);
+        m_spawner->SpawnPills();
+    } else {
+        log::warn("game", "no ItemsSpawner beside the game controller on '{}'; no pictures or pills are placed",
+                  sceneObject().path());
+    }
     runtime().setTimeScale(1.0f);
     pausePanel->setActive(false);
     enemyEyesControllPanel->setActive(false);
@@ -193,6 +203,7 @@ void DifficultyModes::describe(RecordBuilder<DifficultyModes>& r) {
 GLOAM_COMPONENT_BEGIN(GameControll)
     t.field("m_mobileTouchInput", &GameControll::m_mobileTouchInput);
     t.field("player", &GameControll::player);
+    t.field("m_spawner", &GameControll::m_spawner);
     t.field("inventory", &GameControll::inventory);
     t.field("pause", &GameControll::pause);
     t.field("MusicDeath", &GameControll::MusicDeath);

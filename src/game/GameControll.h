@@ -2,7 +2,8 @@
 // The controller of one game: every level scene holds exactly one. When it loads it finds
 // the player, the monsters and the security cameras, hides every monster, shows the opening
 // cutscene with the player locked, applies the stored volume and look sensitivity, chooses
-// the stored monster group and tunes it with the stored difficulty. Dismissing the
+// the stored monster group and tunes it with the stored difficulty. Before its first frame
+// the spawner beside it places the game's pictures and eye pills. Dismissing the
 // cutscene frees the player and shows the chosen monsters a second later. Every frame it
 // polls the pause button and tells the player whether a monster sees it; it pauses and
 // resumes the game, runs the game-over fade after a catch, ends a won game, and on leaving
@@ -30,6 +31,7 @@ class ClipAnimator;
 class Enemy;
 class Image;
 class Inventory;
+class ItemsSpawner;
 class PlayerController;
 class Slider;
 class SoundClip;
@@ -52,6 +54,7 @@ class GameControll : public Component {
 public:
     bool m_mobileTouchInput = false;
     Ref<PlayerController> player;
+    Ref<ItemsSpawner> m_spawner;
     Ref<Inventory> inventory;
     bool pause = false;
     Ref<SoundEmitter> MusicDeath;
