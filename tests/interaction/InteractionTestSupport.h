@@ -42,8 +42,12 @@ class FixtureLevel {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    explicit FixtureLevel(const std::string& name, const std::function<void(std::string&)>& edit = {}) {
+    // `prepare` runs on the fresh run time before the load (templates, settings); `edit`
+    // changes the scene text first.
+    explicit FixtureLevel(const std::string& name, const std::function<void(std::string&)>& edit = {},
+                          const std::function<void(Runtime&)>& prepare = {}) {
         log::clearRecent();
+        if (prepare) prepare(runtime);
         std::string text = readText(fixtureScene(name));
         if (edit) edit(text);
         std::vector<DocError> errors;
