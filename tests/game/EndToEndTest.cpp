@@ -1,5 +1,6 @@
 // Whole games on the shipped scenes, driven by the input scripts in tests/fixtures/input the
-// way `gloam --headless --input` drives them: one lost from the main menu, one won.
+// way `gloam --headless --input` drives them: one lost from the main menu, one won by reading
+// every picture of the floor.
 
 #include "GameTestSupport.h"
 
@@ -53,20 +54,30 @@ TEST_F(EndToEnd, AGameStartedFromTheMenuIsLostAndItsResultCredited) {
     EXPECT_EQ(runtime.scene()->findByPath("Menu/UI/Result/Panel/PlusXP")->getComponent<TextLabel>()->text(), "+ 0");
 }
 
-TEST_F(EndToEnd, AGameIsWonAtTheExitAndLeftForTheMenu) {
+TEST_F(EndToEnd, AGameIsWonAtTheExitWithEveryPictureAndItsResultCredited) {
     play("Floor1Escape.txt", "Floor1");
-    until(37.9);
+    until(157.0);
     ASSERT_EQ(runtime.scene()->name(), "Floor1");
+    GameControll& game = *runtime.scene()->findFirst<GameControll>();
+    EXPECT_EQ(game.m_currenPicturestCount, 8) << "every picture read by a tap";
+    EXPECT_EQ(runtime.scene()->findByPath("GameUI/Pictures/Count")->getComponent<TextLabel>()->text(), "8/8");
+    until(159.3);
     EXPECT_EQ(log::countOf("YOUDIEEEEEEEEE"), 0);
     EXPECT_TRUE(active("Panels/GameWinPanel"));
     EXPECT_FALSE(active("Monsters/Monster1"));
     EXPECT_TRUE(player().lockedByDying);
 
-    until(42.0);
+    until(164.0);
     ASSERT_EQ(runtime.scene()->name(), "MainMenu");
-    EXPECT_EQ(runtime.settings().getString(kGameLevel), "MainMenu");
-    EXPECT_EQ(runtime.settings().getInt(kReturnFromGame), 0) << "the menu has shown the result";
+    SettingsStore& store = runtime.settings();
+    EXPECT_EQ(store.getString(kGameLevel), "MainMenu");
+    EXPECT_EQ(store.getInt(kReturnFromGame), 0) << "the menu has shown the result";
+    // Won (type 2): 8 pictures x 250 x the easy multiplier 1.
+    EXPECT_EQ(store.getInt(kXP), 2000);
     EXPECT_TRUE(active("Menu/UI/Result"));
+    EXPECT_EQ(runtime.scene()->findByPath("Menu/UI/Result/Panel/PlusXP")->getComponent<TextLabel>()->text(), "+ 2000");
+    EXPECT_EQ(runtime.scene()->findByPath("Menu/UI/Result/Panel/Pictures")->getComponent<TextLabel>()->text(),
+              "You Collect 8 Pictures!");
 }
 
 }  // namespace
