@@ -3,13 +3,30 @@
 
 #include "GameTestSupport.h"
 
+#include "game/ItemSpawnPlace.h"
+#include "game/ItemsSpawner.h"
 #include "game/Prefs.h"
+#include "game/SecurityComputer.h"
+#include "game/Videcam.h"
 #include "interaction/AutomaticDoor.h"
 #include "interaction/Door.h"
+#include "interaction/InteractObject.h"
+#include "interaction/Inventory.h"
+#include "interaction/Item.h"
+#include "interaction/ItemsDatabase.h"
+#include "interaction/PicturePaper.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/scene/Template.h"
+#include "platform/ui/TextLabel.h"
 #include "platform/animation/ClipAnimator.h"
 #include "platform/navigation/NavigationWorld.h"
 
 #include <functional>
+#include <set>
+#include <string>
 
 namespace gloam::test {
 namespace {
@@ -29,6 +46,7 @@ protected:
         for (int i = 0; i < n; ++i) runtime.step(GameLevel::kFrame);
     }
     void seconds(float s) { frames(static_cast<int>(std::lround(s / GameLevel::kFrame))); }
+    std::string text(const char* path) { return object(path).getComponent<TextLabel>()->text(); }
     SceneObject& object(const char* path) {
         SceneObject* o = scene->findByPath(path);
         EXPECT_NE(o, nullptr) << path;
@@ -116,6 +134,155 @@ TEST_F(Floor1, ClosedDoorsKeepMonstersOutUntilTheyOpen) {
         EXPECT_EQ(nav->findPath(lobby, r.point, corners), NavPathStatus::Complete);
         EXPECT_LT(glm::length(corners.back() - r.point), 0.5f);
     }
+}
+
+// Each game hangs eight of the ten pictures among the floor's places and scatters four
+// bottles of pills; every picture is its own image with its own effect, Random and
+// RandomBad among them, and the counter starts at 0/8.
+TEST_F(Floor1, EveryGameHangsEightOfTenPicturesAmongMorePlaces) {
+    ItemsSpawner& spawner = *object("Game").getComponent<ItemsSpawner>();
+    EXPECT_EQ(game->m_needPicturesCount, 8);
+    EXPECT_GE(spawner.m_picturesSpawnPoints.size(), 12u);
+    EXPECT_GE(spawner.m_eyePillsSpawnPoints.size(), 6u);
+    ASSERT_GE(spawner.m_picturesPrefabs.size(), 8u);
+    ASSERT_TRUE(spawner.m_eyePillsPrefab);
+
+    // Every template, made once aside: its effect and the pixels of its canvas.
+    std::set<effectType> effects;
+    std::set<std::vector<uint8_t>> images;
+    std::set<const Sprite*> icons;
+    for (const Template* t : spawner.m_picturesPrefabs) {
+        SceneObject* copy = instantiate(*t, *scene);
+        ASSERT_TRUE(copy) << t->name();
+        const PicturePaper* paper = copy->getComponent<PicturePaper>();
+        ASSERT_TRUE(paper) << t->name();
+        effects.insert(paper->m_pictureEffectType);
+        icons.insert(paper->m_pictureIconUI);
+        const Material* canvas = copy->transform().find("Paper/Canvas")->sceneObject().getComponent<MeshRenderer>()->material;
+        ASSERT_TRUE(canvas && canvas->texture) << t->name();
+        images.insert(canvas->texture->pixels());
+        EXPECT_EQ(copy->tag(), "Interact") << t->name();
+        scene->destroy(*copy);
+    }
+    EXPECT_EQ(images.size(), spawner.m_picturesPrefabs.size()) << "one image a picture";
+    EXPECT_EQ(icons.size(), spawner.m_picturesPrefabs.size()) << "one icon a picture";
+    EXPECT_TRUE(effects.count(effectType::Random) && effects.count(effectType::RandomBad));
+    EXPECT_GE(effects.size(), 6u) << "every effect of the game among them";
+
+    frames(1);
+    EXPECT_EQ(text("GameUI/Pictures/Count"), "0/8");
+    std::set<const Transform*> places;
+    int pictures = 0, pills = 0;
+    for (PicturePaper* p : scene->findAll<PicturePaper>()) {
+        ++pictures;
+        places.insert(p->transform().parent());
+        ASSERT_TRUE(p->transform().parent()->sceneObject().getComponent<ItemSpawnPlace>());
+    }
+    for (Item* item : scene->findAll<Item>())
+        if (item->itemID == kEyePillsItemId) ++pills, places.insert(item->transform().parent());
+    EXPECT_EQ(pictures, 8);
+    EXPECT_EQ(pills, 4);
+    EXPECT_EQ(places.size(), 12u) << "never two on one place";
+}
+
+// Walking straight to the exit wins nothing: the tip says what is missing and the game
+// goes on.
+TEST_F(Floor1, TheExitWantsEveryPicture) {
+    startPlaying();
+    game->m_currenPicturestCount = 7;
+    player->transform().setPosition(Vec3(0, 1, 43.8f));
+    frames(3);
+    EXPECT_FALSE(object("Panels/GameWinPanel").activeInHierarchy());
+    EXPECT_FALSE(player->locked);
+    EXPECT_EQ(text("GameUI/Tip"), "I need to find all pictures before leave this place!");
+}
+
+// The security computer steps through cameras named after their rooms, in scene order.
+TEST_F(Floor1, TheSecurityComputerWatchesTheRoomsThroughTheirCameras) {
+    startPlaying();
+    ASSERT_TRUE(scene->findFirst<SecurityComputer>());
+    ASSERT_GE(game->m_videcams.size(), 3u);
+    std::vector<std::string> expected;
+    for (const Ref<Videcam>& v : game->m_videcams) expected.push_back("Camera " + v->m_cameraRoonName);
+    EXPECT_EQ(expected.front(), "Camera Lobby");
+
+    game->SetSecurityCameras();
+    EXPECT_TRUE(object("GameUI/VidecamPanel").activeInHierarchy());
+    EXPECT_TRUE(game->m_videcams[0]->m_camera->activeInHierarchy());
+    EXPECT_EQ(text("GameUI/VidecamPanel/RoomName"), expected[0]);
+    for (size_t i = 1; i <= expected.size(); ++i) {
+        game->SetSecurityCamerasChange(1);
+        EXPECT_EQ(text("GameUI/VidecamPanel/RoomName"), expected[i % expected.size()]);
+    }
+    game->SetSecurityCamerasChange(-1);
+    EXPECT_EQ(text("GameUI/VidecamPanel/RoomName"), expected.back());
+    game->SetSecurityCameras();
+    EXPECT_FALSE(object("GameUI/VidecamPanel").activeInHierarchy());
+    EXPECT_FALSE(player->locked);
+}
+
+// The keys and the fuse are in the item database at their ids, eye pills at 0, each with a
+// name and an icon; each key opens a locked door of the floor, and the fuse is what the fuse
+// box wants. Dropping the fuse on the box powers the security office.
+TEST_F(Floor1, ItemsMatchTheirDatabaseAndTheDoorsTheyOpen) {
+    const ItemsDatabase& db = *object("Game").getComponent<ItemsDatabase>();
+    ASSERT_GE(db.Items.size(), 4u);
+    for (size_t i = 0; i < db.Items.size(); ++i) {
+        EXPECT_EQ(db.Items[i].id, static_cast<int>(i));
+        EXPECT_FALSE(db.Items[i].name.empty());
+        EXPECT_TRUE(db.Items[i].m_itemIcon) << db.Items[i].name;
+    }
+    EXPECT_EQ(db.Items[kEyePillsItemId].name, "Bottle of Eye Pills");
+    std::set<int> keysInTheLevel;
+    for (Item* item : scene->findAll<Item>()) {
+        EXPECT_GE(db.GetItemInDatabaseByID(item->itemID), 0) << item->sceneObject().path();
+        keysInTheLevel.insert(item->itemID);
+    }
+    for (const char* door : {"Level/Doors/SurgeryDoor/Leaf", "Level/Doors/MorgueDoor/Leaf"}) {
+        const AutomaticDoor& d = *object(door).getComponent<AutomaticDoor>();
+        EXPECT_TRUE(d.m_locked) << door;
+        EXPECT_TRUE(keysInTheLevel.count(d.m_keyId)) << door << " has its key in the level";
+    }
+    EXPECT_TRUE(object("Level/Doors/FrontDoor/Leaf").getComponent<AutomaticDoor>()->m_jamned);
+    AutomaticDoor& security = *object("Level/Doors/SecurityDoor/Leaf").getComponent<AutomaticDoor>();
+    InteractObject& fuseBox = *object("Level/FuseBox").getComponent<InteractObject>();
+    EXPECT_TRUE(security.m_needPower);
+    EXPECT_TRUE(keysInTheLevel.count(fuseBox.m_itemToInteractId));
+
+    startPlaying();
+    EXPECT_FALSE(object("Level/PoweredLamps/SecurityLamp").activeSelf());
+    fuseBox.Interact();
+    frames(1);
+    EXPECT_FALSE(security.m_needPower);
+    EXPECT_TRUE(object("Level/Doors/SecurityDoor/Triggers").activeSelf());
+    EXPECT_TRUE(object("Level/PoweredLamps/SecurityLamp").activeSelf());
+    EXPECT_TRUE(object("Level/SecurityComputer/Screens").activeSelf());
+}
+
+// Three monsters patrolling for two and a half minutes, while the player hides in the locker room
+// behind its shut door, open the swing doors between the wings and the centre and the
+// sliding doors on their way.
+TEST_F(Floor1, MonstersOnPatrolOpenTheDoorsOnTheirWay) {
+    runtime.settings().setInt(kEnemyMode, 2);
+    ASSERT_TRUE(runtime.scenes().loadNow("Floor1"));
+    scene = runtime.scene();
+    game = scene->findFirst<GameControll>();
+    player = scene->findFirst<PlayerController>(true);
+    startPlaying();
+    ASSERT_EQ(game->enemy.size(), 3u);
+    player->transform().setPosition(Vec3(29.6f, 1, -6));
+    frames(2);
+    const char* doors[] = {"WestWingDoorSouth/HingeL/Leaf", "WestWingDoorNorth/HingeL/Leaf", "EastWingDoorSouth/HingeL/Leaf",
+                           "EastWingDoorNorth/HingeL/Leaf", "PharmacyDoor/Leaf", "ChapelDoor/Leaf", "KitchenDoor/Leaf"};
+    std::vector<AutomaticDoor*> leaves;
+    for (const char* d : doors) leaves.push_back(object((std::string("Level/Doors/") + d).c_str()).getComponent<AutomaticDoor>());
+    std::vector<bool> opened(leaves.size(), false);
+    for (int frame = 0; frame < 60 * 150; ++frame) {
+        runtime.step(GameLevel::kFrame);
+        for (size_t i = 0; i < leaves.size(); ++i) opened[i] = opened[i] || leaves[i]->state() != 0;
+    }
+    EXPECT_EQ(log::countOf("YOUDIEEEEEEEEE"), 0) << "the shut door kept them out";
+    for (size_t i = 0; i < leaves.size(); ++i) EXPECT_TRUE(opened[i]) << doors[i];
 }
 
 // The patrol covers both wings and the centre, and every waypoint a monster may choose can
