@@ -1,11 +1,14 @@
 // Whole games on the shipped scenes, driven by the input scripts in tests/fixtures/input the
 // way `gloam --headless --input` drives them: one lost from the main menu, one won by reading
-// every picture of the floor.
+// every picture of the floor, and a key carried from the office to the surgery door.
 
 #include "GameTestSupport.h"
 
 #include "game/Prefs.h"
 #include "platform/app/InputScript.h"
+#include "interaction/AutomaticDoor.h"
+#include "interaction/Inventory.h"
+#include "interaction/Slot.h"
 #include "platform/ui/TextLabel.h"
 
 namespace gloam::test {
@@ -78,6 +81,30 @@ TEST_F(EndToEnd, AGameIsWonAtTheExitWithEveryPictureAndItsResultCredited) {
     EXPECT_EQ(runtime.scene()->findByPath("Menu/UI/Result/Panel/PlusXP")->getComponent<TextLabel>()->text(), "+ 2000");
     EXPECT_EQ(runtime.scene()->findByPath("Menu/UI/Result/Panel/Pictures")->getComponent<TextLabel>()->text(),
               "You Collect 8 Pictures!");
+}
+
+// The surgery's key is taken from the office desk with a tap and dragged from its slot onto
+// the locked surgery door, which opens for the player a second later; the picture in the
+// archive on the way is read and counted.
+TEST_F(EndToEnd, AKeyTakenByATapOpensTheSurgeryWhenDraggedOntoItsDoor) {
+    play("Floor1Keys.txt", "Floor1");
+    until(31.9);
+    Scene& scene = *runtime.scene();
+    Inventory& inventory = *scene.findFirst<Inventory>();
+    AutomaticDoor& door = *scene.findByPath("Level/Doors/SurgeryDoor/Leaf")->getComponent<AutomaticDoor>();
+    ASSERT_EQ(inventory.m_slots.size(), 1u);
+    EXPECT_EQ(inventory.m_slots[0]->m_itemID, 1);
+    EXPECT_EQ(scene.findFirst<GameControll>()->m_currenPicturestCount, 1);
+    EXPECT_TRUE(door.m_locked);
+
+    until(32.3);
+    EXPECT_TRUE(inventory.m_slots.empty()) << "the key is used up";
+    EXPECT_EQ(scene.findByPath("GameUI/Tip")->getComponent<TextLabel>()->text(), "Used a Surgery Key");
+    until(36.0);
+    EXPECT_FALSE(door.m_locked);
+    EXPECT_NE(door.state(), 0) << "opened for the player";
+    EXPECT_LT(player().transform().position().x, -2.0f) << "the player is in the surgery";
+    EXPECT_EQ(log::countOf("YOUDIEEEEEEEEE"), 0);
 }
 
 }  // namespace
