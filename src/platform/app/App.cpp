@@ -7,6 +7,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Services.h"
 #include "platform/ui/UIEventSystem.h"
 
 #include <chrono>
@@ -83,6 +84,7 @@ int runHeadless(const CommandLine& cl) {
     InputScript script;
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
+    configureServices(runtime, assetsRoot(), dataDir);
     if (!startScene(cl, runtime, script)) return 2;
     runFixedFrames(cl, runtime, [] { return false; });
     log::info("run", "headless run ended after {} frames ({:.3f} s of run time)", runtime.time().frameCount,
@@ -96,6 +98,7 @@ int runWindowed(const CommandLine& cl) {
     InputScript script;
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
+    configureServices(runtime, assetsRoot(), dataDir);
     UIEventSystem::setMouseIsFinger(cl.touch);
     WindowOptions options;
     options.width = cl.width;

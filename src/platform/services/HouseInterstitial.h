@@ -18,6 +18,7 @@ struct HouseCreative {
     const char* headline;
     const char* body;
     const char* action;
+    const char* picture;  // a built-in picture texture
 };
 
 class HouseInterstitial : public Component {

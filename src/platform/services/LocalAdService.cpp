@@ -12,9 +12,10 @@ namespace {
 
 // The house ads, for the game's own levels; each load serves the next one.
 constexpr HouseCreative kCreatives[] = {
-    {"power-plant", "THE POWER PLANT", "The lights are failing. Throw the levers before it finds you.", "PLAY NOW"},
-    {"the-pack", "THE PACK", "Three of them. They hunt together, and they remember.", "FACE THEM"},
-    {"old-house", "THE OLD HOUSE", "Every picture you take down brings it closer.", "GO BACK IN"},
+    {"power-plant", "THE POWER PLANT", "The lights are failing. Throw the levers before it finds you.", "PLAY NOW",
+     "picture_2"},
+    {"the-pack", "THE PACK", "Three of them. They hunt together, and they remember.", "FACE THEM", "picture_3"},
+    {"old-house", "THE OLD HOUSE", "Every picture you take down brings it closer.", "GO BACK IN", "picture_1"},
 };
 
 enum AdErrorCode { kInvalidRequest = 1, kNoFill = 3 };

@@ -80,7 +80,7 @@ void configureServices(Runtime& runtime, const std::string& assetsRoot, const st
     for (size_t i = 0; i < files.size(); ++i) {
         std::error_code ec;
         if (!std::filesystem::exists(files[i], ec)) {
-            if (i == 0) log::warn("services", "{} not found; the services keep their built-in settings", files[i]);
+            if (i == 0) log::info("services", "{} not found; the services keep their built-in settings", files[i]);
             continue;
         }
         std::vector<DocError> errors;
