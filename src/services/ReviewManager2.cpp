@@ -27,12 +27,15 @@ Routine ReviewManager2::CountAndWait() {
 Routine ReviewManager2::RequestReviews() {
     _reviewManager = runtime().services().review().createManager();
     std::shared_ptr<ReviewOperation> request = _reviewManager->requestReviewFlow();
-    co_await until([request] { return request->isDone(); });
+    // The wait holds a plain pointer; the operation stays owned by this routine's local.
+    ReviewOperation* requested = request.get();
+    co_await until([requested] { return requested->isDone(); });
     if (request->error() != ReviewErrorCode::NoError) co_return;
     _playReviewInfo = request->takeResult();
     if (!_playReviewInfo) co_return;
     std::shared_ptr<ReviewOperation> launch = _reviewManager->launchReviewFlow(*_playReviewInfo);
-    co_await until([launch] { return launch->isDone(); });
+    ReviewOperation* launched = launch.get();
+    co_await until([launched] { return launched->isDone(); });
     // The launch's outcome is not examined.
     _playReviewInfo.reset();
 }

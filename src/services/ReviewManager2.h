@@ -25,6 +25,7 @@ public:
     Routine RequestReviews();
 
     int launches() const { return launchCount; }
+    bool holdsReviewInfo() const { return _playReviewInfo != nullptr; }
 
 private:
     Routine CountAndWait();

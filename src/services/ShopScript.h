@@ -47,6 +47,7 @@ public:
     void OnPurchaseFailed(const Product& product, PurchaseFailureReason failureReason) override;
 
     bool isReady() const { return m_storeController != nullptr; }
+    StoreController* storeController() const { return m_storeController.get(); }
 };
 
 }  // namespace gloam
