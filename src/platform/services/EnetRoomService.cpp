@@ -212,6 +212,7 @@ void EnetRoomService::disconnect() { leave(DisconnectCause::DisconnectByClient, 
 
 void EnetRoomService::sceneEnding(Scene&) {
     // The copies of network objects end with the scene; the room is left with them.
+    m_objects.clear();
     if (m_role != Role::None) leave(DisconnectCause::SceneEnded, false);
     m_reports.clear();
 }
