@@ -9,7 +9,7 @@ namespace gloam {
 
 void AdsIniciar::start() {
     // The completion report is received and ignored.
-    runtime().services().ads().initialize([](const AdInitializationStatus&) {});
+    runtime().services().ads().initialize([](const AdServiceStatus&) {});
 }
 
 GLOAM_COMPONENT_BEGIN(AdsIniciar)

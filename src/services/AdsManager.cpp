@@ -44,7 +44,7 @@ void AdsManager::OnAdLoaded(std::unique_ptr<InterstitialAd> ad, const AdError* e
 }
 
 void AdsManager::ShowInterstitialAd() {
-    if (!_interstitialAd || !_interstitialAd->canShowAd()) {
+    if (!_interstitialAd || !_interstitialAd->canShow()) {
         log::write(log::Level::Error, "", "Interstitial ad is not ready yet.");
         return;
     }

@@ -11,11 +11,11 @@ namespace gloam {
 void RoomManager::start() {
     log::line("Connecting...");
     RoomService& room = runtime().services().room();
-    room.addCallbackTarget(*this, *this);
-    room.connectUsingSettings();
+    room.addListener(*this, *this);
+    room.connect();
 }
 
-void RoomManager::onDestroy() { runtime().services().room().removeCallbackTarget(*this); }
+void RoomManager::onDestroy() { runtime().services().room().removeListener(*this); }
 
 void RoomManager::OnConnectedToMaster() {
     RoomCallbacks::OnConnectedToMaster();
@@ -25,7 +25,7 @@ void RoomManager::OnConnectedToMaster() {
 
 void RoomManager::OnJoinedLobby() {
     RoomCallbacks::OnJoinedLobby();
-    runtime().services().room().joinOrCreateRoom("test", nullptr, &TypedLobby::Default(), {});
+    runtime().services().room().joinOrCreateRoom("test", nullptr, &Lobby::Default(), {});
     startRoutine(Entrar());
 }
 
@@ -35,7 +35,7 @@ Routine RoomManager::Entrar() {
     co_await wait(1.0f);
     log::line("We are connected in a room");
     if (!player) throw MissingReference("player", "template");
-    runtime().services().room().instantiate(player->name(), spawnPoint->position(), Quat(1, 0, 0, 0), 0, {});
+    runtime().services().room().spawn(player->name(), spawnPoint->position(), Quat(1, 0, 0, 0), 0, {});
 }
 
 GLOAM_COMPONENT_BEGIN(RoomManager)

@@ -19,7 +19,7 @@ void ShopScript::start() { SetupBuilder(); }
 
 void ShopScript::SetupBuilder() {
     PurchaseService& service = runtime().services().purchases();
-    ConfigurationBuilder builder = ConfigurationBuilder::Instance(service.standardModule());
+    ProductConfiguration builder = ProductConfiguration(service.standardModule());
     builder.addProduct(uno.Id, ProductType::Consumable);
     builder.addProduct(dos.Id, ProductType::Consumable);
     builder.addProduct(cinco.Id, ProductType::Consumable);
@@ -28,28 +28,28 @@ void ShopScript::SetupBuilder() {
     service.initialize(*this, *this, builder);
 }
 
-void ShopScript::OnInitialized(std::shared_ptr<StoreController> controller, ExtensionProvider&) {
+void ShopScript::OnInitialized(std::shared_ptr<StoreController> controller, StoreExtensions&) {
     log::line("Succes");
     m_storeController = std::move(controller);
 }
 
 void ShopScript::Consumable_Btn_Pressed() {
     // Before the service is ready there is no controller to ask, and the press does nothing.
-    if (m_storeController) m_storeController->initiatePurchase(uno.Id);
+    if (m_storeController) m_storeController->buy(uno.Id);
 }
 
-PurchaseProcessingResult ShopScript::ProcessPurchase(const PurchaseEventArgs& purchaseEvent) {
-    const Product& product = purchaseEvent.purchasedProduct;
+PurchaseResult ShopScript::ProcessPurchase(const PurchaseEvent& purchaseEvent) {
+    const Product& product = purchaseEvent.product;
     log::line("Purchase complete" + product.definition.id);
     // The first product is recognised by its identifier; no product grants anything in code.
     [[maybe_unused]] const bool firstProduct = product.definition.id == uno.Id;
-    return PurchaseProcessingResult::Complete;
+    return PurchaseResult::Complete;
 }
 
 // Failures change nothing and tell the player nothing.
-void ShopScript::OnInitializeFailed(InitializationFailureReason) {}
-void ShopScript::OnInitializeFailed(InitializationFailureReason, const std::string&) {}
-void ShopScript::OnPurchaseFailed(const Product&, PurchaseFailureReason) {}
+void ShopScript::OnInitializeFailed(StoreInitFailure) {}
+void ShopScript::OnInitializeFailed(StoreInitFailure, const std::string&) {}
+void ShopScript::OnPurchaseFailed(const Product&, PurchaseFailure) {}
 
 GLOAM_COMPONENT_BEGIN(ShopScript)
 t.state("m_storeController", &ShopScript::m_storeController);

@@ -40,11 +40,11 @@ public:
     // The shop button: starts the purchase of the first product.
     void Consumable_Btn_Pressed();
 
-    void OnInitialized(std::shared_ptr<StoreController> controller, ExtensionProvider& extensions) override;
-    void OnInitializeFailed(InitializationFailureReason error) override;
-    void OnInitializeFailed(InitializationFailureReason error, const std::string& message) override;
-    PurchaseProcessingResult ProcessPurchase(const PurchaseEventArgs& purchaseEvent) override;
-    void OnPurchaseFailed(const Product& product, PurchaseFailureReason failureReason) override;
+    void OnInitialized(std::shared_ptr<StoreController> controller, StoreExtensions& extensions) override;
+    void OnInitializeFailed(StoreInitFailure error) override;
+    void OnInitializeFailed(StoreInitFailure error, const std::string& message) override;
+    PurchaseResult ProcessPurchase(const PurchaseEvent& purchaseEvent) override;
+    void OnPurchaseFailed(const Product& product, PurchaseFailure failureReason) override;
 
     bool isReady() const { return m_storeController != nullptr; }
     StoreController* storeController() const { return m_storeController.get(); }

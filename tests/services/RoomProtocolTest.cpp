@@ -20,7 +20,7 @@ Message spawned() {
     Message m;
     m.type = MessageType::Spawned;
     m.view = 2001;
-    m.actor = 2;
+    m.number = 2;
     m.setName("NetPlayer");
     m.position = {1.5f, 0, -3};
     m.rotation = Quat(1, 0, 0, 0);
@@ -32,7 +32,7 @@ TEST(RoomProtocol, EveryMessageReadsBackAsItWasWritten) {
     Message joined;
     joined.type = MessageType::RoomJoined;
     joined.setName("test");
-    joined.actor = 3;
+    joined.number = 3;
     joined.flag = true;
     joined.count = 2;
     for (const Message& m : {spawned(), joined}) {
@@ -43,7 +43,7 @@ TEST(RoomProtocol, EveryMessageReadsBackAsItWasWritten) {
         ASSERT_TRUE(decode(bytes, back, why)) << why;
         EXPECT_EQ(back.type, m.type);
         EXPECT_EQ(back.nameView(), m.nameView());
-        EXPECT_EQ(back.actor, m.actor);
+        EXPECT_EQ(back.number, m.number);
         EXPECT_EQ(back.view, m.view);
         EXPECT_EQ(back.flag, m.flag);
         EXPECT_EQ(back.count, m.count);
@@ -54,7 +54,7 @@ TEST(RoomProtocol, EveryMessageReadsBackAsItWasWritten) {
 TEST(RoomProtocol, MalformedPacketsAreRefused) {
     const std::vector<uint8_t> good = bytesOf(spawned());
     ASSERT_FALSE(good.empty());
-    // Offsets into a Spawned message: header 0..3, view 4..7, actor 8, name length 9, name.
+    // Offsets into a Spawned message: header 0..3, view 4..7, number 8, name length 9, name.
     constexpr size_t kActor = 8, kNameLength = 9, kName = 10, kPose = kName + 9;
     auto with = [&](size_t at, uint8_t value) {
         std::vector<uint8_t> b = good;
@@ -83,7 +83,7 @@ TEST(RoomProtocol, MalformedPacketsAreRefused) {
         {"unknown type", with(3, 200)},
         {"type zero", with(3, 0)},
         {"player zero", with(kActor, 0)},
-        {"player beyond the room", with(kActor, kMaxActors + 1)},
+        {"player beyond the room", with(kActor, kMaxPlayers + 1)},
         {"empty name", with(kNameLength, 0)},
         {"name longer than 32", with(kNameLength, 33)},
         {"name running past the end", {good.begin(), good.begin() + kName + 3}},
@@ -104,7 +104,7 @@ TEST(RoomProtocol, MalformedPacketsAreRefused) {
 
 TEST(RoomProtocol, MessagesThatDoNotFitAreNotWritten) {
     Message m = spawned();
-    m.actor = 0;
+    m.number = 0;
     uint8_t buffer[kMaxMessageBytes];
     EXPECT_EQ(encode(m, buffer), 0u) << "no player 0";
     EXPECT_FALSE(m.setName("a name that is far too long for the room protocol"));

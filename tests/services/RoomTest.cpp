@@ -1,7 +1,7 @@
 #include "ServicesTestSupport.h"
 
 #include "platform/services/EnetRoomService.h"
-#include "platform/services/NetworkView.h"
+#include "platform/services/NetworkObject.h"
 #include "platform/services/RoomProtocol.h"
 #include "services/RoomManager.h"
 
@@ -26,7 +26,7 @@ objects:
 
 EnetRoomService& roomOf(Runtime& r) { return static_cast<EnetRoomService&>(r.services().room()); }
 
-std::vector<NetworkView*> players(Runtime& r) { return r.scene()->findAll<NetworkView>(); }
+std::vector<NetworkObject*> players(Runtime& r) { return r.scene()->findAll<NetworkObject>(); }
 
 // Steps until the condition holds, at most `frames` frames and 10 s of wall time.
 bool stepUntil(const std::function<bool()>& done, const std::function<void()>& step, int frames = 600) {
@@ -44,7 +44,7 @@ protected:
     void openMaster() {
         loadText(runtime, kRoomScene);
         runtime.step(kFrame);
-        ASSERT_TRUE(roomOf(runtime).isMasterClient());
+        ASSERT_TRUE(roomOf(runtime).isMaster());
         ASSERT_GT(roomOf(runtime).boundPort(), 0);
     }
 };
@@ -60,18 +60,18 @@ TEST_F(RoomTest, TwoRunTimesJoinOneRoomOnLoopbackAndEachSeesBothPlayers) {
         runtime.step(kFrame);
         second.step(kFrame);
     }));
-    EXPECT_FALSE(roomOf(second).isMasterClient()) << "the port was taken, so the second joined";
-    EXPECT_EQ(roomOf(second).state(), ClientState::Joined);
+    EXPECT_FALSE(roomOf(second).isMaster()) << "the port was taken, so the second joined";
+    EXPECT_EQ(roomOf(second).state(), RoomState::InRoom);
 
     for (Runtime* r : {&runtime, &second}) {
         SCOPED_TRACE(r == &runtime ? "master" : "second");
         EXPECT_EQ(r->services().room().playerCount(), 2);
         std::set<int> owners;
         int mine = 0;
-        for (NetworkView* v : players(*r)) {
-            owners.insert(v->ownerActorNr());
-            mine += v->isMine() ? 1 : 0;
-            EXPECT_EQ(v->objectName(), "NetPlayer");
+        for (NetworkObject* v : players(*r)) {
+            owners.insert(v->owner());
+            mine += v->isLocal() ? 1 : 0;
+            EXPECT_EQ(v->templateName(), "NetPlayer");
             const Vec3 p = v->transform().position();
             EXPECT_NEAR(glm::distance(p, Vec3(1, 0, 2)), 0.0f, 1e-4f) << "at the spawn point";
         }
@@ -88,7 +88,7 @@ TEST_F(RoomTest, TwoRunTimesJoinOneRoomOnLoopbackAndEachSeesBothPlayers) {
         runtime.step(kFrame);
         second.step(kFrame);
     }));
-    EXPECT_TRUE(players(runtime).front()->isMine());
+    EXPECT_TRUE(players(runtime).front()->isLocal());
     EXPECT_EQ(runtime.services().room().playerCount(), 1);
 }
 
@@ -185,7 +185,7 @@ TEST_F(RoomTest, APeerCanSpawnOnlyItsOwnPlayerOnceAndBadMessagesAreRefused) {
     peer.send(spawnRequest("NetPlayer", {std::numeric_limits<float>::quiet_NaN(), 0, 0}));  // no usable position
     room::Message forged = spawnRequest("NetPlayer");
     forged.type = room::MessageType::Spawned;  // a message only the master sends, claiming player 1
-    forged.actor = 1;
+    forged.number = 1;
     forged.view = 1001;
     peer.send(forged);
     peer.send(spawnRequest("NetPlayer", {2, 0, 0}));  // its own player: accepted
@@ -193,12 +193,12 @@ TEST_F(RoomTest, APeerCanSpawnOnlyItsOwnPlayerOnceAndBadMessagesAreRefused) {
     ASSERT_TRUE(stepUntil([&] { return master.refusedMessages() == refusedBefore + 4; }, pumpBoth));
     run(runtime, 0.2f);
 
-    const std::vector<NetworkView*> views = players(runtime);
+    const std::vector<NetworkObject*> views = players(runtime);
     ASSERT_EQ(views.size(), 2u);
-    for (NetworkView* v : views) {
-        EXPECT_EQ(v->objectName(), "NetPlayer");
-        if (!v->isMine()) {
-            EXPECT_EQ(v->ownerActorNr(), 2) << "owned by the peer that asked";
+    for (NetworkObject* v : views) {
+        EXPECT_EQ(v->templateName(), "NetPlayer");
+        if (!v->isLocal()) {
+            EXPECT_EQ(v->owner(), 2) << "owned by the peer that asked";
             EXPECT_NEAR(v->transform().position().x, 2.0f, 1e-4f);
         }
     }
@@ -207,7 +207,7 @@ TEST_F(RoomTest, APeerCanSpawnOnlyItsOwnPlayerOnceAndBadMessagesAreRefused) {
     for (int i = 0; i < 4; ++i) peer.sendBytes(garbage);
     ASSERT_TRUE(stepUntil([&] { return peer.disconnected; }, pumpBoth));
     ASSERT_TRUE(stepUntil([&] { return players(runtime).size() == 1; }, pumpBoth));
-    EXPECT_TRUE(players(runtime).front()->isMine());
+    EXPECT_TRUE(players(runtime).front()->isLocal());
 }
 
 TEST_F(RoomTest, APeerOfAnotherProtocolOrAppIsDropped) {

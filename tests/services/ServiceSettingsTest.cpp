@@ -26,7 +26,7 @@ purchase: {outcome: Confirm, failureReason: Bankrupt, receiptKey: do-not-show-th
     EXPECT_EQ(s.room.bindAddress, "10.0.0.5");
     EXPECT_EQ(s.room.port, 0) << "out of range: kept";
     EXPECT_EQ(s.purchase.outcome, PurchaseOutcome::Confirm);
-    EXPECT_EQ(s.purchase.failureReason, PurchaseFailureReason::PaymentDeclined) << "unknown name: kept";
+    EXPECT_EQ(s.purchase.failureReason, PurchaseFailure::Declined) << "unknown name: kept";
     EXPECT_EQ(s.purchase.receiptKey.reveal(), "do-not-show-this-key");
 
     ASSERT_EQ(errors.size(), 3u);

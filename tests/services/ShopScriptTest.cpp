@@ -63,7 +63,7 @@ TEST_F(ShopScriptTest, ACompletedPurchaseOfAnyProductIsLoggedAndConfirmed) {
         log::clearRecent();
         const size_t before = store().completed().size();
         // Only the first has a button; the others are bought through the store's controller.
-        shop().storeController()->initiatePurchase(id);
+        shop().storeController()->buy(id);
         run(runtime, 1.0f);
         EXPECT_EQ(logged(std::string("Purchase complete") + id), 1);
         ASSERT_EQ(store().completed().size(), before + 1);

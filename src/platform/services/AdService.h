@@ -13,7 +13,7 @@
 namespace gloam {
 
 // What the service says once it has initialised.
-struct AdInitializationStatus {
+struct AdServiceStatus {
     bool ready = false;
     std::string description;
 };
@@ -35,7 +35,7 @@ class InterstitialAd {
 public:
     virtual ~InterstitialAd() = default;
     // Whether show() would put the ad on the screen now.
-    virtual bool canShowAd() const = 0;
+    virtual bool canShow() const = 0;
     // Puts the ad on the screen, over everything, until the player closes it. The ad stays
     // on the screen after the handle is released.
     virtual void show() = 0;
@@ -49,7 +49,7 @@ public:
 
 class AdService : public Service {
 public:
-    using InitializeCallback = std::function<void(const AdInitializationStatus&)>;
+    using InitializeCallback = std::function<void(const AdServiceStatus&)>;
     // Exactly one of ad and error may be null (a service may also give neither).
     using LoadCallback = std::function<void(std::unique_ptr<InterstitialAd> ad, const AdError* error)>;
 

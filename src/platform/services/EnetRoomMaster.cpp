@@ -12,13 +12,8 @@
 namespace gloam {
 namespace {
 
-// Codes of the Refused and JoinFailed messages.
-enum RefusedCode : int { kOtherApp = 1, kRoomFull = 2 };
-enum JoinFailedCode : int { kFull = 1, kOtherRoom = 2 };
-
-int joinFailure(int code) {
-    return code == kFull ? static_cast<int>(RoomErrorCode::GameFull) : static_cast<int>(RoomErrorCode::OperationNotAllowed);
-}
+// The code of a Refused message.
+constexpr int kOtherApp = 1;
 
 }  // namespace
 
@@ -28,42 +23,42 @@ EnetRoomService::Member* EnetRoomService::memberOf(ENetPeer* peer) {
     return nullptr;
 }
 
-int EnetRoomService::freeActor() const {
-    for (int a = 2; a <= room::kMaxActors; ++a)
-        if (std::none_of(m_members.begin(), m_members.end(), [&](const Member& m) { return m.actor == a; })) return a;
+int EnetRoomService::freeNumber() const {
+    for (int a = 2; a <= room::kMaxPlayers; ++a)
+        if (std::none_of(m_members.begin(), m_members.end(), [&](const Member& m) { return m.number == a; })) return a;
     return 0;
 }
 
 int EnetRoomService::roomPlayers() const {
-    int n = m_state == ClientState::Joined ? 1 : 0;
+    int n = m_state == RoomState::InRoom ? 1 : 0;
     for (const Member& m : m_members) n += m.inRoom ? 1 : 0;
     return n;
 }
 
 void EnetRoomService::masterConnect(ENetPeer* peer, uint32_t data) {
-    const int actor = freeActor();
-    if (data != room::kConnectData || actor == 0 || m_members.size() >= static_cast<size_t>(m_settings.maxPlayers)) {
+    const int number = freeNumber();
+    if (data != room::kConnectData || number == 0 || m_members.size() >= static_cast<size_t>(m_settings.maxPlayers)) {
         log::warn("room", "a connection {} was dropped", data != room::kConnectData ? "of another protocol" : "beyond the last seat");
         enet_peer_disconnect_now(peer, 0);
         return;
     }
-    m_members.push_back({peer, actor, false, false, false, 0, Clock::now()});
+    m_members.push_back({peer, number, false, false, false, 0, Clock::now()});
 }
 
 void EnetRoomService::masterDisconnect(ENetPeer* peer) {
     Member* member = memberOf(peer);
     if (!member) return;
-    const int actor = member->actor;
+    const int number = member->number;
     const bool wasInRoom = member->inRoom;
     std::erase_if(m_members, [&](const Member& m) { return m.peer == peer; });
-    despawn(actor);
+    despawn(number);
     if (!wasInRoom) return;
-    log::info("room", "player {} left the room", actor);
+    log::info("room", "player {} left the room", number);
     room::Message left;
     left.type = room::MessageType::PlayerLeft;
-    left.actor = actor;
-    sendToRoom(left, actor);
-    if (inRoom()) report(Report::Kind::Left, actor);
+    left.number = number;
+    sendToRoom(left, number);
+    if (inRoom()) report(Report::Kind::Left, number);
     if (roomPlayers() == 0) m_roomOpen = false;  // an empty room closes
 }
 
@@ -79,14 +74,14 @@ void EnetRoomService::masterPoll() {
         }
 }
 
-void EnetRoomService::sendToRoom(const room::Message& m, int exceptActor) {
+void EnetRoomService::sendToRoom(const room::Message& m, int except) {
     for (const Member& member : m_members)
-        if (member.inRoom && member.actor != exceptActor) send(member.peer, m);
+        if (member.inRoom && member.number != except) send(member.peer, m);
 }
 
 int EnetRoomService::masterJoinRoom(std::string_view name, int maxPlayers, bool& created) {
     created = false;
-    if (m_roomOpen && std::string_view(m_roomName, m_roomNameLength) != name) return joinFailure(kOtherRoom);
+    if (m_roomOpen && std::string_view(m_roomName, m_roomNameLength) != name) return static_cast<int>(JoinFailure::OtherRoom);
     if (!m_roomOpen) {
         std::memcpy(m_roomName, name.data(), name.size());
         m_roomNameLength = static_cast<uint8_t>(name.size());
@@ -95,7 +90,7 @@ int EnetRoomService::masterJoinRoom(std::string_view name, int maxPlayers, bool&
         created = true;
         log::info("room", "room '{}' created for up to {} players", name, m_roomMaxPlayers);
     } else if (roomPlayers() >= m_roomMaxPlayers) {
-        return joinFailure(kFull);
+        return static_cast<int>(JoinFailure::RoomFull);
     }
     return 0;
 }
@@ -106,13 +101,13 @@ bool EnetRoomService::masterSpawn(int owner, const room::Message& request, const
         return false;
     }
     for (const NetObject& o : m_objects)
-        if (o.spawn.actor == owner) {
+        if (o.spawn.number == owner) {
             why = "this player's object is spawned already";
             return false;
         }
     room::Message spawned = request;
     spawned.type = room::MessageType::Spawned;
-    spawned.actor = owner;  // never the sender's say: the owner is who asked
+    spawned.number = owner;  // never the sender's say: the owner is who asked
     spawned.view = static_cast<uint32_t>(owner) * 1000u + 1u;
     m_objects.push_back({spawned, {}});
     sendToRoom(spawned, 0);
@@ -141,9 +136,9 @@ void EnetRoomService::masterReceive(Member& from, const room::Message& m) {
             from.welcomed = true;
             room::Message welcome;
             welcome.type = MessageType::Welcome;
-            welcome.actor = from.actor;
+            welcome.number = from.number;
             send(from.peer, welcome);
-            log::info("room", "player {} connected", from.actor);
+            log::info("room", "player {} connected", from.number);
             return;
         }
         case MessageType::JoinLobby: {
@@ -161,7 +156,7 @@ void EnetRoomService::masterReceive(Member& from, const room::Message& m) {
             if (code != 0) {
                 room::Message failed;
                 failed.type = MessageType::JoinFailed;
-                failed.code = code == static_cast<int>(RoomErrorCode::GameFull) ? kFull : kOtherRoom;
+                failed.code = code;
                 send(from.peer, failed);
                 return;
             }
@@ -169,7 +164,7 @@ void EnetRoomService::masterReceive(Member& from, const room::Message& m) {
             room::Message joined;
             joined.type = MessageType::RoomJoined;
             joined.setName(m.nameView());
-            joined.actor = from.actor;
+            joined.number = from.number;
             joined.flag = created;
             joined.count = roomPlayers();
             send(from.peer, joined);
@@ -178,25 +173,25 @@ void EnetRoomService::masterReceive(Member& from, const room::Message& m) {
             room::Message entered;
             entered.type = MessageType::PlayerEntered;
             if (inRoom()) {
-                entered.actor = m_actor;
+                entered.number = m_number;
                 send(from.peer, entered);
             }
             for (const Member& other : m_members)
-                if (other.inRoom && other.actor != from.actor) {
-                    entered.actor = other.actor;
+                if (other.inRoom && other.number != from.number) {
+                    entered.number = other.number;
                     send(from.peer, entered);
                 }
             for (const NetObject& o : m_objects) send(from.peer, o.spawn);
-            entered.actor = from.actor;
-            sendToRoom(entered, from.actor);
-            if (inRoom()) report(Report::Kind::Entered, from.actor);
-            log::info("room", "player {} joined room '{}'", from.actor, m.nameView());
+            entered.number = from.number;
+            sendToRoom(entered, from.number);
+            if (inRoom()) report(Report::Kind::Entered, from.number);
+            log::info("room", "player {} joined room '{}'", from.number, m.nameView());
             return;
         }
         case MessageType::Instantiate: {
             if (!from.inRoom) break;
             const char* why = nullptr;
-            if (!masterSpawn(from.actor, m, why)) refuse(from.peer, from.refused, why);
+            if (!masterSpawn(from.number, m, why)) refuse(from.peer, from.refused, why);
             return;
         }
         default:

@@ -4,7 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/SceneFile.h"
-#include "platform/services/NetworkView.h"
+#include "platform/services/NetworkObject.h"
 
 #include <enet/enet.h>
 
@@ -43,25 +43,25 @@ EnetRoomService::EnetRoomService(Runtime& runtime, const RoomSettings& settings)
     : m_runtime(runtime), m_settings(settings) {
     m_reports.reserve(16);
     m_delivering.reserve(16);
-    m_members.reserve(room::kMaxActors);
-    m_players.reserve(room::kMaxActors);
-    m_objects.reserve(room::kMaxActors);
+    m_members.reserve(room::kMaxPlayers);
+    m_players.reserve(room::kMaxPlayers);
+    m_objects.reserve(room::kMaxPlayers);
 }
 
-EnetRoomService::~EnetRoomService() { leave(DisconnectCause::DisconnectByClient, false); }
+EnetRoomService::~EnetRoomService() { leave(DisconnectCause::Left, false); }
 
-void EnetRoomService::addCallbackTarget(Component& owner, RoomCallbacks& target) {
+void EnetRoomService::addListener(Component& owner, RoomCallbacks& target) {
     for (const auto& t : m_targets)
         if (t.refersTo(target) && t) return;
     m_targets.emplace_back(owner, target);
 }
 
-void EnetRoomService::removeCallbackTarget(RoomCallbacks& target) {
+void EnetRoomService::removeListener(RoomCallbacks& target) {
     std::erase_if(m_targets, [&](const ListenerRef<RoomCallbacks>& t) { return t.refersTo(target); });
 }
 
-bool EnetRoomService::connectUsingSettings() {
-    if (m_state != ClientState::Disconnected) {
+bool EnetRoomService::connect() {
+    if (m_state != RoomState::Disconnected) {
         log::error("room", "connect refused: the client is already connected or connecting");
         return false;
     }
@@ -91,8 +91,8 @@ bool EnetRoomService::startMaster() {
     enet_socket_get_address(m_host->socket, &bound);
     m_boundPort = bound.port;
     m_role = Role::Master;
-    m_actor = 1;
-    m_state = ClientState::ConnectedToMaster;
+    m_number = 1;
+    m_state = RoomState::Connected;
     log::info("room", "master of the local room service on {}:{}", m_settings.bindAddress, m_boundPort);
     report(Report::Kind::Connected);
     return true;
@@ -123,7 +123,7 @@ bool EnetRoomService::startClient() {
         return false;
     }
     m_role = Role::Client;
-    m_state = ClientState::ConnectingToMaster;
+    m_state = RoomState::Connecting;
     m_masterRefused = 0;
     m_deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(m_settings.connectTimeoutSeconds));
@@ -132,24 +132,24 @@ bool EnetRoomService::startClient() {
 }
 
 bool EnetRoomService::joinLobby() {
-    if (m_state != ClientState::ConnectedToMaster) {
+    if (m_state != RoomState::Connected) {
         log::error("room", "join lobby refused: not connected to the master");
         return false;
     }
     if (m_role == Role::Master) {
-        m_state = ClientState::JoinedLobby;
+        m_state = RoomState::InLobby;
         report(Report::Kind::Lobby);
         return true;
     }
     room::Message m;
     m.type = room::MessageType::JoinLobby;
-    m_state = ClientState::JoiningLobby;
+    m_state = RoomState::JoiningLobby;
     return send(m_master, m);
 }
 
-bool EnetRoomService::joinOrCreateRoom(std::string_view roomName, const RoomOptions* options, const TypedLobby*,
+bool EnetRoomService::joinOrCreateRoom(std::string_view roomName, const RoomOptions* options, const Lobby*,
                                        std::span<const std::string>) {
-    if (m_state != ClientState::JoinedLobby && m_state != ClientState::ConnectedToMaster) {
+    if (m_state != RoomState::InLobby && m_state != RoomState::Connected) {
         log::error("room", "join or create room refused: not connected to the master, or already in a room");
         return false;
     }
@@ -164,13 +164,13 @@ bool EnetRoomService::joinOrCreateRoom(std::string_view roomName, const RoomOpti
             report(Report::Kind::JoinFailed, code);
             return true;
         }
-        m_state = ClientState::Joined;
+        m_state = RoomState::InRoom;
         if (created) report(Report::Kind::Created);
         report(Report::Kind::Joined);
         room::Message entered;
         entered.type = room::MessageType::PlayerEntered;
-        entered.actor = m_actor;
-        sendToRoom(entered, m_actor);
+        entered.number = m_number;
+        sendToRoom(entered, m_number);
         for (const NetObject& o : m_objects) spawnLocal(o.spawn);
         return true;
     }
@@ -178,11 +178,11 @@ bool EnetRoomService::joinOrCreateRoom(std::string_view roomName, const RoomOpti
     m.type = room::MessageType::JoinOrCreateRoom;
     m.setName(roomName);
     m.count = maxPlayers;
-    m_state = ClientState::Joining;
+    m_state = RoomState::Joining;
     return send(m_master, m);
 }
 
-bool EnetRoomService::instantiate(std::string_view objectName, Vec3 position, Quat rotation, int group,
+bool EnetRoomService::spawn(std::string_view objectName, Vec3 position, Quat rotation, int group,
                                   std::span<const std::string>) {
     if (!inRoom()) {
         log::error("room", "cannot spawn '{}': not in a room", room::isValidName(objectName) ? objectName : "?");
@@ -199,7 +199,7 @@ bool EnetRoomService::instantiate(std::string_view objectName, Vec3 position, Qu
     m.group = group;
     if (m_role == Role::Master) {
         const char* why = nullptr;
-        if (!masterSpawn(m_actor, m, why)) {
+        if (!masterSpawn(m_number, m, why)) {
             log::error("room", "cannot spawn '{}': {}", objectName, why);
             return false;
         }
@@ -208,7 +208,7 @@ bool EnetRoomService::instantiate(std::string_view objectName, Vec3 position, Qu
     return send(m_master, m);
 }
 
-void EnetRoomService::disconnect() { leave(DisconnectCause::DisconnectByClient, true); }
+void EnetRoomService::disconnect() { leave(DisconnectCause::Left, true); }
 
 void EnetRoomService::sceneEnding(Scene&) {
     // The copies of network objects end with the scene; the room is left with them.
@@ -235,8 +235,8 @@ void EnetRoomService::closeHost() {
     m_members.clear();
     m_players.clear();
     m_role = Role::None;
-    m_state = ClientState::Disconnected;
-    m_actor = 0;
+    m_state = RoomState::Disconnected;
+    m_number = 0;
     m_boundPort = 0;
     m_roomOpen = false;
     m_roomNameLength = 0;
@@ -309,19 +309,19 @@ void EnetRoomService::poll() {
                     if (m_role == Role::Master) {
                         masterDisconnect(event.peer);
                     } else if (event.peer == m_master) {
-                        const bool wasConnecting = m_state == ClientState::ConnectingToMaster;
+                        const bool wasConnecting = m_state == RoomState::Connecting;
                         m_master = nullptr;
                         log::info("room", "{}", wasConnecting ? "the master could not be reached" : "the master has left");
-                        leave(wasConnecting ? DisconnectCause::ServerTimeout : DisconnectCause::MasterLeft, true);
+                        leave(wasConnecting ? DisconnectCause::NoAnswer : DisconnectCause::MasterLeft, true);
                     }
                     break;
                 case ENET_EVENT_TYPE_NONE: break;
             }
         }
         if (m_role == Role::Master) masterPoll();
-        if (m_role == Role::Client && m_state == ClientState::ConnectingToMaster && Clock::now() > m_deadline) {
+        if (m_role == Role::Client && m_state == RoomState::Connecting && Clock::now() > m_deadline) {
             log::info("room", "no answer from the master within {} s", m_settings.connectTimeoutSeconds);
-            leave(DisconnectCause::ServerTimeout, true);
+            leave(DisconnectCause::NoAnswer, true);
         }
         if (m_host) enet_host_flush(m_host);
     }
@@ -339,12 +339,12 @@ void EnetRoomService::deliverReports() {
             switch (r.kind) {
                 case Report::Kind::Connected: t->OnConnectedToMaster(); break;
                 case Report::Kind::Lobby: t->OnJoinedLobby(); break;
-                case Report::Kind::Created: t->OnCreatedRoom(); break;
-                case Report::Kind::Joined: t->OnJoinedRoom(); break;
-                case Report::Kind::JoinFailed: t->OnJoinRoomFailed(r.value, "the room cannot be joined"); break;
-                case Report::Kind::Entered: t->OnPlayerEnteredRoom(r.value); break;
-                case Report::Kind::Left: t->OnPlayerLeftRoom(r.value); break;
-                case Report::Kind::Disconnected: t->OnDisconnected(static_cast<DisconnectCause>(r.value)); break;
+                case Report::Kind::Created: t->onRoomCreated(); break;
+                case Report::Kind::Joined: t->onRoomJoined(); break;
+                case Report::Kind::JoinFailed: t->onJoinFailed(static_cast<JoinFailure>(r.value)); break;
+                case Report::Kind::Entered: t->onPlayerJoined(r.value); break;
+                case Report::Kind::Left: t->onPlayerLeft(r.value); break;
+                case Report::Kind::Disconnected: t->onDisconnected(static_cast<DisconnectCause>(r.value)); break;
             }
         }
     }
@@ -357,48 +357,49 @@ void EnetRoomService::clientReceive(const room::Message& m) {
     const char* why = nullptr;
     switch (m.type) {
         case MessageType::Welcome:
-            if (m_state != ClientState::ConnectingToMaster) break;
-            m_actor = m.actor;
-            m_state = ClientState::ConnectedToMaster;
-            log::info("room", "connected to the master as player {}", m_actor);
+            if (m_state != RoomState::Connecting) break;
+            m_number = m.number;
+            m_state = RoomState::Connected;
+            log::info("room", "connected to the master as player {}", m_number);
             report(Report::Kind::Connected);
             return;
         case MessageType::Refused:
             log::info("room", "the master refused this client (code {})", m.code);
-            leave(DisconnectCause::ServerRefused, true);
+            leave(DisconnectCause::Refused, true);
             return;
         case MessageType::LobbyJoined:
-            if (m_state != ClientState::JoiningLobby) break;
-            m_state = ClientState::JoinedLobby;
+            if (m_state != RoomState::JoiningLobby) break;
+            m_state = RoomState::InLobby;
             report(Report::Kind::Lobby);
             return;
         case MessageType::RoomJoined:
-            if (m_state != ClientState::Joining || m.actor != m_actor) break;
+            if (m_state != RoomState::Joining || m.number != m_number) break;
             std::memcpy(m_roomName, m.name, m.nameLength);
             m_roomNameLength = m.nameLength;
-            m_state = ClientState::Joined;
+            m_state = RoomState::InRoom;
             m_players.clear();
-            m_players.push_back(m_actor);
+            m_players.push_back(m_number);
             if (m.flag) report(Report::Kind::Created);
             report(Report::Kind::Joined);
             return;
         case MessageType::JoinFailed:
-            if (m_state != ClientState::Joining) break;
-            m_state = ClientState::JoinedLobby;
-            report(Report::Kind::JoinFailed, m.code);
+            if (m_state != RoomState::Joining) break;
+            m_state = RoomState::InLobby;
+            report(Report::Kind::JoinFailed,
+                   m.code == static_cast<int>(JoinFailure::RoomFull) ? m.code : static_cast<int>(JoinFailure::OtherRoom));
             return;
         case MessageType::PlayerEntered:
             if (!inRoom()) break;
-            if (std::find(m_players.begin(), m_players.end(), m.actor) == m_players.end() &&
-                m_players.size() < static_cast<size_t>(room::kMaxActors))
-                m_players.push_back(m.actor);
-            report(Report::Kind::Entered, m.actor);
+            if (std::find(m_players.begin(), m_players.end(), m.number) == m_players.end() &&
+                m_players.size() < static_cast<size_t>(room::kMaxPlayers))
+                m_players.push_back(m.number);
+            report(Report::Kind::Entered, m.number);
             return;
         case MessageType::PlayerLeft:
             if (!inRoom()) break;
-            std::erase(m_players, m.actor);
-            despawn(m.actor);
-            report(Report::Kind::Left, m.actor);
+            std::erase(m_players, m.number);
+            despawn(m.number);
+            report(Report::Kind::Left, m.number);
             return;
         case MessageType::Spawned:
             if (!inRoom()) break;
@@ -406,9 +407,9 @@ void EnetRoomService::clientReceive(const room::Message& m) {
                 refuse(m_master, m_masterRefused, why);
                 return;
             }
-            if (std::find(m_players.begin(), m_players.end(), m.actor) == m_players.end() &&
-                m_players.size() < static_cast<size_t>(room::kMaxActors))
-                m_players.push_back(m.actor);
+            if (std::find(m_players.begin(), m_players.end(), m.number) == m_players.end() &&
+                m_players.size() < static_cast<size_t>(room::kMaxPlayers))
+                m_players.push_back(m.number);
             m_objects.push_back({m, {}});
             spawnLocal(m);
             return;
@@ -425,11 +426,11 @@ bool EnetRoomService::acceptSpawn(const room::Message& s, const char*& why) cons
         return false;
     }
     for (const NetObject& o : m_objects)
-        if (o.spawn.actor == s.actor || o.spawn.view == s.view) {
+        if (o.spawn.number == s.number || o.spawn.view == s.view) {
             why = "a second spawn for the same player or view";
             return false;
         }
-    if (m_objects.size() >= static_cast<size_t>(room::kMaxActors)) {
+    if (m_objects.size() >= static_cast<size_t>(room::kMaxPlayers)) {
         why = "more network objects than players";
         return false;
     }
@@ -454,16 +455,16 @@ void EnetRoomService::spawnLocal(const room::Message& s) {
     if (!copy) return;
     copy->transform().setPosition(s.position);
     copy->transform().setRotation(s.rotation);
-    copy->addComponent<NetworkView>()->assign(static_cast<int>(s.view), s.actor, s.actor == m_actor, name);
+    copy->addComponent<NetworkObject>()->assign(static_cast<int>(s.view), s.number, s.number == m_number, name);
     record->local = copy;
-    log::info("room", "spawned '{}' of player {}{}", name, s.actor, s.actor == m_actor ? " (this one)" : "");
+    log::info("room", "spawned '{}' of player {}{}", name, s.number, s.number == m_number ? " (this one)" : "");
 }
 
-void EnetRoomService::despawn(int actor) {
+void EnetRoomService::despawn(int number) {
     for (const NetObject& o : m_objects)
-        if (o.spawn.actor == actor)
+        if (o.spawn.number == number)
             if (SceneObject* s = o.local.get()) s->scene().destroy(*s);
-    std::erase_if(m_objects, [&](const NetObject& o) { return o.spawn.actor == actor; });
+    std::erase_if(m_objects, [&](const NetObject& o) { return o.spawn.number == number; });
 }
 
 }  // namespace gloam

@@ -33,19 +33,19 @@ public:
     EnetRoomService(Runtime& runtime, const RoomSettings& settings);
     ~EnetRoomService() override;
 
-    void addCallbackTarget(Component& owner, RoomCallbacks& target) override;
-    void removeCallbackTarget(RoomCallbacks& target) override;
-    bool connectUsingSettings() override;
+    void addListener(Component& owner, RoomCallbacks& target) override;
+    void removeListener(RoomCallbacks& target) override;
+    bool connect() override;
     bool joinLobby() override;
-    bool joinOrCreateRoom(std::string_view roomName, const RoomOptions* options, const TypedLobby* lobby,
+    bool joinOrCreateRoom(std::string_view roomName, const RoomOptions* options, const Lobby* lobby,
                           std::span<const std::string> expectedUsers) override;
-    bool instantiate(std::string_view objectName, Vec3 position, Quat rotation, int group,
+    bool spawn(std::string_view objectName, Vec3 position, Quat rotation, int group,
                      std::span<const std::string> data) override;
     void disconnect() override;
-    ClientState state() const override { return m_state; }
-    int localActorNumber() const override { return inRoom() ? m_actor : 0; }
+    RoomState state() const override { return m_state; }
+    int localPlayer() const override { return inRoom() ? m_number : 0; }
     int playerCount() const override;
-    bool isMasterClient() const override { return m_role == Role::Master; }
+    bool isMaster() const override { return m_role == Role::Master; }
     void poll() override;
     void sceneEnding(Scene& scene) override;
 
@@ -60,7 +60,7 @@ private:
     using Clock = std::chrono::steady_clock;
     struct Member {
         _ENetPeer* peer = nullptr;
-        int actor = 0;
+        int number = 0;
         bool welcomed = false;
         bool inLobby = false;
         bool inRoom = false;
@@ -76,7 +76,7 @@ private:
         int value = 0;
     };
 
-    bool inRoom() const { return m_state == ClientState::Joined; }
+    bool inRoom() const { return m_state == RoomState::InRoom; }
     bool startMaster();
     bool startClient();
     void closeHost();
@@ -84,7 +84,7 @@ private:
     void report(Report::Kind kind, int value = 0) { m_reports.push_back({kind, value}); }
     void deliverReports();
     bool send(_ENetPeer* peer, const room::Message& m);
-    void sendToRoom(const room::Message& m, int exceptActor);
+    void sendToRoom(const room::Message& m, int except);
     // A message that was refused: one log line (for the first few of a peer), and the peer
     // is dropped after too many.
     void refuse(_ENetPeer* peer, int& count, const char* why);
@@ -94,12 +94,12 @@ private:
     void masterDisconnect(_ENetPeer* peer);
     void masterReceive(Member& from, const room::Message& m);
     void masterPoll();
-    // Joins `actor` (the master's own number, or a client's) to the room; 0 or a failure code.
+    // Opens the room or checks there is a seat in it; 0, or the JoinFailure.
     int masterJoinRoom(std::string_view name, int maxPlayers, bool& created);
     // Accepts a spawn of `objectName` for `owner`; false with the reason refused.
     bool masterSpawn(int owner, const room::Message& request, const char*& why);
     Member* memberOf(_ENetPeer* peer);
-    int freeActor() const;
+    int freeNumber() const;
     int roomPlayers() const;
 
     // Client side.
@@ -108,7 +108,7 @@ private:
 
     // Both: the copies of network objects in the scene.
     void spawnLocal(const room::Message& spawned);
-    void despawn(int actor);
+    void despawn(int number);
 
     Runtime& m_runtime;
     const RoomSettings& m_settings;
@@ -117,11 +117,11 @@ private:
     std::vector<Report> m_delivering;
 
     Role m_role = Role::None;
-    ClientState m_state = ClientState::Disconnected;
+    RoomState m_state = RoomState::Disconnected;
     _ENetHost* m_host = nullptr;
     _ENetPeer* m_master = nullptr;  // a client's connection to the master
     int m_boundPort = 0;
-    int m_actor = 0;
+    int m_number = 0;
     Clock::time_point m_deadline;
     int m_masterRefused = 0;
     int m_refusedTotal = 0;

@@ -25,9 +25,9 @@ public:
     LocalInterstitial(Runtime& runtime, const HouseCreative& creative, std::string unitId, std::string response)
         : m_runtime(runtime), m_creative(creative), m_unitId(std::move(unitId)), m_response{std::move(response)} {}
 
-    bool canShowAd() const override { return m_state == State::Loaded && m_runtime.scene() != nullptr; }
+    bool canShow() const override { return m_state == State::Loaded && m_runtime.scene() != nullptr; }
     void show() override {
-        if (!canShowAd()) {
+        if (!canShow()) {
             log::warn("ads", "interstitial '{}' cannot be shown ({})", m_creative.id,
                       m_state == State::Loaded ? "no scene" : "already shown or released");
             return;
@@ -68,7 +68,7 @@ void LocalAdService::poll() {
         // Taken out first: a callback may initialise again.
         std::vector<PendingInit> inits = std::move(m_inits);
         m_inits.clear();
-        AdInitializationStatus status{true, "local house-ad network ready"};
+        AdServiceStatus status{true, "local house-ad network ready"};
         for (auto& init : inits)
             if (init.done) init.done(status);
     }

@@ -31,8 +31,8 @@ public:
     LocalStoreController(LocalPurchaseService& service, std::shared_ptr<LocalPurchaseService::Session> session)
         : m_service(service), m_session(std::move(session)) {}
 
-    void initiatePurchase(std::string_view productId) override { m_service.startPurchase(m_session, productId); }
-    void confirmPendingPurchase(const Product& product) override { m_service.confirmPending(m_session, product); }
+    void buy(std::string_view productId) override { m_service.startPurchase(m_session, productId); }
+    void finishPurchase(const Product& product) override { m_service.confirmPending(m_session, product); }
     const std::vector<Product>& products() const override { return m_session->products; }
     std::string handleText() const override {
         return fmt::format("local store controller ({} products)", m_session->products.size());
@@ -43,13 +43,13 @@ private:
     std::shared_ptr<LocalPurchaseService::Session> m_session;
 };
 
-ExtensionProvider& noExtensions() {
-    static ExtensionProvider none;
+StoreExtensions& noExtensions() {
+    static StoreExtensions none;
     return none;
 }
 
 std::string receiptOf(const std::string& transactionId, const std::string& productId) {
-    return fmt::format(R"({{"Store":"LocalStore","TransactionID":"{}","Payload":"{}"}})", transactionId, productId);
+    return fmt::format(R"({{"store":"local","transaction":"{}","product":"{}"}})", transactionId, productId);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ LocalPurchaseService::~LocalPurchaseService() = default;
 
 double LocalPurchaseService::now() const { return m_runtime.time().unscaledTime; }
 
-void LocalPurchaseService::initialize(Component& owner, StoreListener& listener, const ConfigurationBuilder& configuration) {
+void LocalPurchaseService::initialize(Component& owner, StoreListener& listener, const ProductConfiguration& configuration) {
     auto session = std::make_shared<Session>();
     session->listener = ListenerRef<StoreListener>(owner, listener);
     const auto& catalogue = m_settings.products;
@@ -84,9 +84,9 @@ void LocalPurchaseService::initialize(Component& owner, StoreListener& listener,
         if (session->find(d.id)) continue;  // configured twice: one product
         Product p;
         p.definition = d;
-        p.availableToPurchase =
+        p.available =
             catalogue.empty() || std::find(catalogue.begin(), catalogue.end(), d.id) != catalogue.end();
-        if (!p.availableToPurchase) log::info("store", "product '{}' is not in the local store's catalogue", d.id);
+        if (!p.available) log::info("store", "product '{}' is not in the local store's catalogue", d.id);
         session->products.push_back(std::move(p));
     }
     m_initialising.push_back(std::move(session));
@@ -106,16 +106,16 @@ void LocalPurchaseService::answerInitialisation(const std::shared_ptr<Session>& 
     StoreListener* listener = session->listener.get();
     if (!listener) return;
     if (!m_settings.available) {
-        listener->OnInitializeFailed(InitializationFailureReason::PurchasingUnavailable);
-        listener->OnInitializeFailed(InitializationFailureReason::PurchasingUnavailable,
+        listener->OnInitializeFailed(StoreInitFailure::StoreUnavailable);
+        listener->OnInitializeFailed(StoreInitFailure::StoreUnavailable,
                                      "the local store is switched off in the service settings");
         return;
     }
     const bool any = std::any_of(session->products.begin(), session->products.end(),
-                                 [](const Product& p) { return p.availableToPurchase; });
+                                 [](const Product& p) { return p.available; });
     if (!any) {
-        listener->OnInitializeFailed(InitializationFailureReason::NoProductsAvailable);
-        listener->OnInitializeFailed(InitializationFailureReason::NoProductsAvailable,
+        listener->OnInitializeFailed(StoreInitFailure::NoProducts);
+        listener->OnInitializeFailed(StoreInitFailure::NoProducts,
                                      "none of the configured products is in the local store's catalogue");
         return;
     }
@@ -142,11 +142,11 @@ void LocalPurchaseService::startPurchase(const std::shared_ptr<Session>& session
     const Product* known = session->find(productId);
     if (known) p.product = *known;
     else p.product.definition.id = isProductId(productId) ? std::string(productId) : std::string();
-    if (!known || !known->availableToPurchase) p.stage = Stage::Failing, p.failure = PurchaseFailureReason::ProductUnavailable;
+    if (!known || !known->available) p.stage = Stage::Failing, p.failure = PurchaseFailure::ProductUnavailable;
     m_queue.push_back(std::move(p));
 }
 
-void LocalPurchaseService::fail(Purchase& p, PurchaseFailureReason reason, double after) {
+void LocalPurchaseService::fail(Purchase& p, PurchaseFailure reason, double after) {
     p.stage = Stage::Failing;
     p.failure = reason;
     p.due = now() + after;
@@ -156,7 +156,7 @@ bool LocalPurchaseService::advance(Purchase& p) {
     const double t = now();
     switch (p.stage) {
         case Stage::Queued:
-            p.product.transactionID = fmt::format("local.{}", m_nextTransaction++);
+            p.product.transactionId = fmt::format("local.{}", m_nextTransaction++);
             if (m_settings.outcome == PurchaseOutcome::Fail) {
                 fail(p, m_settings.failureReason, m_settings.seconds);
             } else if (m_settings.outcome == PurchaseOutcome::Confirm) {
@@ -165,7 +165,7 @@ bool LocalPurchaseService::advance(Purchase& p) {
                     StoreSheet::show(*scene, p.product.definition.id, p.decision);
                     p.stage = Stage::Asking;
                 } else {
-                    fail(p, PurchaseFailureReason::PurchasingUnavailable, 0);
+                    fail(p, PurchaseFailure::StoreUnavailable, 0);
                 }
             } else {
                 p.stage = Stage::Processing;
@@ -178,22 +178,22 @@ bool LocalPurchaseService::advance(Purchase& p) {
                 p.stage = Stage::Processing;
                 p.due = t + m_settings.seconds;
             } else {
-                fail(p, PurchaseFailureReason::UserCancelled, 0);
+                fail(p, PurchaseFailure::Cancelled, 0);
             }
             return false;
         case Stage::Processing:
             if (p.due > t) return false;
-            p.product.receipt = receiptOf(p.product.transactionID, p.product.definition.id);
+            p.product.receipt = receiptOf(p.product.transactionId, p.product.definition.id);
             p.stage = Stage::Delivering;
             [[fallthrough]];
         case Stage::Delivering: {
             StoreListener* listener = p.session->listener.get();
-            const PurchaseProcessingResult result =
-                listener ? listener->ProcessPurchase(PurchaseEventArgs{p.product}) : PurchaseProcessingResult::Pending;
-            if (result == PurchaseProcessingResult::Complete) {
+            const PurchaseResult result =
+                listener ? listener->ProcessPurchase(PurchaseEvent{p.product}) : PurchaseResult::Pending;
+            if (result == PurchaseResult::Complete) {
                 record(p);
             } else {
-                log::info("store", "purchase {} of '{}' stays open until it is confirmed", p.product.transactionID,
+                log::info("store", "purchase {} of '{}' stays open until it is confirmed", p.product.transactionId,
                           p.product.definition.id);
                 m_unfinished.push_back(std::move(p));
             }
@@ -209,7 +209,7 @@ bool LocalPurchaseService::advance(Purchase& p) {
 
 void LocalPurchaseService::confirmPending(const std::shared_ptr<Session>&, const Product& product) {
     for (size_t i = 0; i < m_unfinished.size(); ++i)
-        if (m_unfinished[i].product.transactionID == product.transactionID) {
+        if (m_unfinished[i].product.transactionId == product.transactionId) {
             record(m_unfinished[i]);
             m_unfinished.erase(m_unfinished.begin() + static_cast<long>(i));
             return;
@@ -217,15 +217,15 @@ void LocalPurchaseService::confirmPending(const std::shared_ptr<Session>&, const
 }
 
 void LocalPurchaseService::record(const Purchase& p) {
-    m_completed.push_back({p.product.transactionID, p.product.definition.id});
-    log::info("store", "purchase {} of '{}' completed", p.product.transactionID, p.product.definition.id);
+    m_completed.push_back({p.product.transactionId, p.product.definition.id});
+    log::info("store", "purchase {} of '{}' completed", p.product.transactionId, p.product.definition.id);
     if (m_ledgerPath.empty()) return;
     std::FILE* f = std::fopen(m_ledgerPath.c_str(), "a");
     if (!f) {
         log::error("store", "cannot append to the purchase ledger {}", m_ledgerPath);
         return;
     }
-    std::fprintf(f, "%s\t%s\n", p.product.transactionID.c_str(), p.product.definition.id.c_str());
+    std::fprintf(f, "%s\t%s\n", p.product.transactionId.c_str(), p.product.definition.id.c_str());
     std::fflush(f);
     ::fsync(fileno(f));
     std::fclose(f);

@@ -31,8 +31,8 @@ public:
     LocalPurchaseService(Runtime& runtime, const PurchaseSettings& settings, std::string ledgerPath);
     ~LocalPurchaseService() override;
 
-    const PurchasingModule& standardModule() const override { return m_module; }
-    void initialize(Component& owner, StoreListener& listener, const ConfigurationBuilder& configuration) override;
+    const StoreModule& standardModule() const override { return m_module; }
+    void initialize(Component& owner, StoreListener& listener, const ProductConfiguration& configuration) override;
     void poll() override;
 
     // Completed purchases, oldest first (those of the ledger file included).
@@ -52,21 +52,21 @@ private:
         Product product;
         Stage stage = Stage::Queued;
         double due = 0;
-        PurchaseFailureReason failure = PurchaseFailureReason::Unknown;
+        PurchaseFailure failure = PurchaseFailure::Unknown;
         std::shared_ptr<StoreDecision> decision;
     };
     double now() const;
     void answerInitialisation(const std::shared_ptr<Session>& session);
     // Advances the purchase at the head of the queue; false when it must wait.
     bool advance(Purchase& p);
-    void fail(Purchase& p, PurchaseFailureReason reason, double after);
+    void fail(Purchase& p, PurchaseFailure reason, double after);
     void record(const Purchase& p);
     void readLedger();
 
     Runtime& m_runtime;
     const PurchaseSettings& m_settings;
     std::string m_ledgerPath;
-    PurchasingModule m_module{"LocalStore"};
+    StoreModule m_module{"LocalStore"};
     std::vector<std::shared_ptr<Session>> m_initialising;
     std::deque<Purchase> m_queue;
     std::vector<Purchase> m_unfinished;  // answered Pending, or not heard

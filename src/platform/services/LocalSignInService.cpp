@@ -23,7 +23,7 @@ void LocalSignInService::poll() {
     if (m_pending.empty()) return;
     std::vector<Callback> pending = std::move(m_pending);
     m_pending.clear();
-    SignInStatus status = SignInStatus::Canceled;
+    SignInStatus status = SignInStatus::Cancelled;
     if (m_settings.available) {
         std::string name = profileName(m_settings.displayName);
         if (name.empty())
@@ -31,7 +31,7 @@ void LocalSignInService::poll() {
         if (name.empty()) name = "Player";
         m_profile = {"local:" + name, name};
         m_authenticated = true;
-        status = SignInStatus::Success;
+        status = SignInStatus::SignedIn;
         log::info("sign-in", "signed in to the local profile '{}'", name);
     } else {
         m_profile = {};

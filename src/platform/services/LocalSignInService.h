@@ -1,7 +1,7 @@
 #pragma once
 // The local game-services sign-in: it signs the player in to a local profile (the
 // configured name, else the desktop user's), answering at the next poll; when the settings
-// make it unavailable it answers Canceled.
+// make it unavailable it answers Cancelled.
 
 #include "platform/services/ServiceSettings.h"
 #include "platform/services/SignInService.h"

@@ -19,25 +19,18 @@ namespace gloam {
 enum class ProductType { Consumable, NonConsumable, Subscription };
 GLOAM_ENUM_NAMES(ProductType, {"Consumable", 0}, {"NonConsumable", 1}, {"Subscription", 2})
 
-enum class InitializationFailureReason { PurchasingUnavailable, NoProductsAvailable, AppNotKnown };
-GLOAM_ENUM_NAMES(InitializationFailureReason, {"PurchasingUnavailable", 0}, {"NoProductsAvailable", 1},
-                 {"AppNotKnown", 2})
+// Why the store could not be made ready.
+enum class StoreInitFailure { StoreUnavailable, NoProducts, UnknownApp };
+GLOAM_ENUM_NAMES(StoreInitFailure, {"StoreUnavailable", 0}, {"NoProducts", 1}, {"UnknownApp", 2})
 
-enum class PurchaseFailureReason {
-    PurchasingUnavailable,
-    ExistingPurchasePending,
-    ProductUnavailable,
-    SignatureInvalid,
-    UserCancelled,
-    PaymentDeclined,
-    DuplicateTransaction,
-    Unknown
-};
-GLOAM_ENUM_NAMES(PurchaseFailureReason, {"PurchasingUnavailable", 0}, {"ExistingPurchasePending", 1},
-                 {"ProductUnavailable", 2}, {"SignatureInvalid", 3}, {"UserCancelled", 4}, {"PaymentDeclined", 5},
-                 {"DuplicateTransaction", 6}, {"Unknown", 7})
+// Why a purchase did not go through.
+enum class PurchaseFailure { StoreUnavailable, AlreadyPending, ProductUnavailable, InvalidReceipt, Cancelled, Declined, Unknown };
+GLOAM_ENUM_NAMES(PurchaseFailure, {"StoreUnavailable", 0}, {"AlreadyPending", 1}, {"ProductUnavailable", 2},
+                 {"InvalidReceipt", 3}, {"Cancelled", 4}, {"Declined", 5}, {"Unknown", 6})
 
-enum class PurchaseProcessingResult { Complete, Pending };
+// The receiver's answer to a completed purchase: delivered (the store finishes it), or
+// not yet (the store keeps it open).
+enum class PurchaseResult { Complete, Pending };
 
 struct ProductDefinition {
     std::string id;
@@ -46,49 +39,49 @@ struct ProductDefinition {
 
 struct Product {
     ProductDefinition definition;
-    bool availableToPurchase = false;
-    std::string transactionID;  // of the purchase being reported, else empty
+    bool available = false;
+    std::string transactionId;  // of the purchase being reported, else empty
     std::string receipt;        // the store's receipt of that purchase, else empty
 };
 
-struct PurchaseEventArgs {
-    const Product& purchasedProduct;
+struct PurchaseEvent {
+    const Product& product;
 };
 
 // The store a configuration is made for.
-struct PurchasingModule {
+struct StoreModule {
     std::string storeName;
 };
 
-class ConfigurationBuilder {
+// The products a receiver offers, for one store.
+class ProductConfiguration {
 public:
-    static ConfigurationBuilder Instance(const PurchasingModule& module) { return ConfigurationBuilder(module); }
-    ConfigurationBuilder& addProduct(std::string_view id, ProductType type) {
+    explicit ProductConfiguration(const StoreModule& module) : m_module(module) {}
+    ProductConfiguration& addProduct(std::string_view id, ProductType type) {
         m_products.push_back({std::string(id), type});
         return *this;
     }
-    const PurchasingModule& module() const { return m_module; }
+    const StoreModule& module() const { return m_module; }
     const std::vector<ProductDefinition>& products() const { return m_products; }
 
 private:
-    explicit ConfigurationBuilder(const PurchasingModule& module) : m_module(module) {}
-    PurchasingModule m_module;
+    StoreModule m_module;
     std::vector<ProductDefinition> m_products;
 };
 
 // Store-specific extensions handed over with the controller; the local store has none.
-class ExtensionProvider {
+class StoreExtensions {
 public:
-    virtual ~ExtensionProvider() = default;
+    virtual ~StoreExtensions() = default;
 };
 
 class StoreController {
 public:
     virtual ~StoreController() = default;
     // Starts the purchase of one configured product; the answer comes to the receiver.
-    virtual void initiatePurchase(std::string_view productId) = 0;
+    virtual void buy(std::string_view productId) = 0;
     // Finishes a purchase that the receiver answered with Pending.
-    virtual void confirmPendingPurchase(const Product& product) = 0;
+    virtual void finishPurchase(const Product& product) = 0;
     virtual const std::vector<Product>& products() const = 0;
     virtual std::string handleText() const = 0;
 };
@@ -97,18 +90,18 @@ public:
 class StoreListener {
 public:
     virtual ~StoreListener() = default;
-    virtual void OnInitialized(std::shared_ptr<StoreController> controller, ExtensionProvider& extensions) = 0;
-    virtual void OnInitializeFailed(InitializationFailureReason error) = 0;
-    virtual void OnInitializeFailed(InitializationFailureReason error, const std::string& message) = 0;
-    virtual PurchaseProcessingResult ProcessPurchase(const PurchaseEventArgs& purchaseEvent) = 0;
-    virtual void OnPurchaseFailed(const Product& product, PurchaseFailureReason failureReason) = 0;
+    virtual void OnInitialized(std::shared_ptr<StoreController> controller, StoreExtensions& extensions) = 0;
+    virtual void OnInitializeFailed(StoreInitFailure error) = 0;
+    virtual void OnInitializeFailed(StoreInitFailure error, const std::string& message) = 0;
+    virtual PurchaseResult ProcessPurchase(const PurchaseEvent& purchaseEvent) = 0;
+    virtual void OnPurchaseFailed(const Product& product, PurchaseFailure failureReason) = 0;
 };
 
 class PurchaseService : public Service {
 public:
-    virtual const PurchasingModule& standardModule() const = 0;
+    virtual const StoreModule& standardModule() const = 0;
     // The owner is the component the listener belongs to: reports stop when it is gone.
-    virtual void initialize(Component& owner, StoreListener& listener, const ConfigurationBuilder& configuration) = 0;
+    virtual void initialize(Component& owner, StoreListener& listener, const ProductConfiguration& configuration) = 0;
 };
 
 }  // namespace gloam

@@ -62,10 +62,10 @@ public:
         std::memcpy(&f, &v, 4);
         return true;
     }
-    bool actor(int& out) {
+    bool number(int& out) {
         uint8_t v;
         if (!u8(v)) return false;
-        if (v < 1 || v > kMaxActors) return fail("a player number is outside the room's range");
+        if (v < 1 || v > kMaxPlayers) return fail("a player number is outside the room's range");
         out = v;
         return true;
     }
@@ -143,8 +143,8 @@ size_t encode(const Message& m, std::span<uint8_t> out) {
     w.u8(kMagic1);
     w.u8(kVersion);
     w.u8(static_cast<uint8_t>(m.type));
-    auto actor = [&](int a) {
-        if (a < 1 || a > kMaxActors) w.fail();
+    auto number = [&](int a) {
+        if (a < 1 || a > kMaxPlayers) w.fail();
         w.u8(static_cast<uint8_t>(a));
     };
     auto small = [&](int v) {
@@ -157,7 +157,7 @@ size_t encode(const Message& m, std::span<uint8_t> out) {
     };
     switch (m.type) {
         case MessageType::Hello: w.name(m.nameView()); break;
-        case MessageType::Welcome: actor(m.actor); break;
+        case MessageType::Welcome: number(m.number); break;
         case MessageType::Refused:
         case MessageType::JoinFailed: small(m.code); break;
         case MessageType::JoinLobby:
@@ -168,7 +168,7 @@ size_t encode(const Message& m, std::span<uint8_t> out) {
             break;
         case MessageType::RoomJoined:
             w.name(m.nameView());
-            actor(m.actor);
+            number(m.number);
             w.u8(m.flag ? 1 : 0);
             small(m.count);
             break;
@@ -179,13 +179,13 @@ size_t encode(const Message& m, std::span<uint8_t> out) {
             break;
         case MessageType::Spawned:
             w.u32(m.view);
-            actor(m.actor);
+            number(m.number);
             w.name(m.nameView());
             pose();
             small(m.group);
             break;
         case MessageType::PlayerEntered:
-        case MessageType::PlayerLeft: actor(m.actor); break;
+        case MessageType::PlayerLeft: number(m.number); break;
         default: w.fail();
     }
     return w.finish();
@@ -212,7 +212,7 @@ bool decode(std::span<const uint8_t> packet, Message& m, const char*& why) {
     bool ok = true;
     switch (m.type) {
         case MessageType::Hello: ok = r.name(m); break;
-        case MessageType::Welcome: ok = r.actor(m.actor); break;
+        case MessageType::Welcome: ok = r.number(m.number); break;
         case MessageType::Refused:
         case MessageType::JoinFailed:
             ok = r.u8(v);
@@ -225,13 +225,13 @@ bool decode(std::span<const uint8_t> packet, Message& m, const char*& why) {
             m.count = v;
             break;
         case MessageType::RoomJoined:
-            ok = r.name(m) && r.actor(m.actor) && r.flag(m.flag) && r.u8(v);
+            ok = r.name(m) && r.number(m.number) && r.flag(m.flag) && r.u8(v);
             m.count = v;
             break;
         case MessageType::Instantiate: ok = r.name(m) && r.pose(m) && r.group(m); break;
-        case MessageType::Spawned: ok = r.u32(m.view) && r.actor(m.actor) && r.name(m) && r.pose(m) && r.group(m); break;
+        case MessageType::Spawned: ok = r.u32(m.view) && r.number(m.number) && r.name(m) && r.pose(m) && r.group(m); break;
         case MessageType::PlayerEntered:
-        case MessageType::PlayerLeft: ok = r.actor(m.actor); break;
+        case MessageType::PlayerLeft: ok = r.number(m.number); break;
     }
     return done(ok && r.end());
 }

@@ -19,7 +19,7 @@ namespace gloam::room {
 
 inline constexpr size_t kMaxMessageBytes = 128;
 inline constexpr size_t kMaxNameBytes = 32;
-inline constexpr int kMaxActors = 16;
+inline constexpr int kMaxPlayers = 16;
 inline constexpr float kMaxCoordinate = 100000.0f;
 inline constexpr uint8_t kVersion = 1;
 // Sent as the connection's data: a peer of another protocol is dropped at once.
@@ -27,17 +27,17 @@ inline constexpr uint32_t kConnectData = 0x676c6d31;  // "glm1"
 
 enum class MessageType : uint8_t {
     Hello = 1,         // client -> master: name = app id
-    Welcome,           // master -> client: actor = the client's player number
+    Welcome,           // master -> client: number = the client's player number
     Refused,           // master -> client: code
     JoinLobby,         // client -> master
     LobbyJoined,       // master -> client
     JoinOrCreateRoom,  // client -> master: name = room, count = most players (0: default)
-    RoomJoined,        // master -> client: name = room, actor, flag = created, count = players
+    RoomJoined,        // master -> client: name = room, number, flag = created, count = players
     JoinFailed,        // master -> client: code
     Instantiate,       // client -> master: name = network object, position, rotation, group
-    Spawned,           // master -> all in the room: view, actor = owner, name, position, rotation, group
-    PlayerEntered,     // master -> all in the room: actor
-    PlayerLeft,        // master -> all in the room: actor
+    Spawned,           // master -> all in the room: view, number = owner, name, position, rotation, group
+    PlayerEntered,     // master -> all in the room: number
+    PlayerLeft,        // master -> all in the room: number
 };
 inline constexpr uint8_t kLastType = static_cast<uint8_t>(MessageType::PlayerLeft);
 
@@ -45,7 +45,7 @@ struct Message {
     MessageType type = MessageType::Hello;
     char name[kMaxNameBytes] = {};
     uint8_t nameLength = 0;
-    int actor = 0;
+    int number = 0;
     int code = 0;
     int count = 0;
     bool flag = false;

@@ -6,14 +6,15 @@ namespace gloam {
 
 void RoomCallbacks::OnConnectedToMaster() { log::debug("room", "connected to the master server"); }
 void RoomCallbacks::OnJoinedLobby() { log::debug("room", "joined the lobby"); }
-void RoomCallbacks::OnCreatedRoom() { log::debug("room", "created the room"); }
-void RoomCallbacks::OnJoinedRoom() { log::debug("room", "joined the room"); }
-void RoomCallbacks::OnJoinRoomFailed(int returnCode, const std::string& message) {
-    log::debug("room", "joining the room failed ({}): {}", returnCode, message);
+void RoomCallbacks::onRoomCreated() { log::debug("room", "created the room"); }
+void RoomCallbacks::onRoomJoined() { log::debug("room", "joined the room"); }
+void RoomCallbacks::onJoinFailed(JoinFailure failure) {
+    log::debug("room", "joining the room failed: {}", failure == JoinFailure::RoomFull ? "the room is full"
+                                                                                       : "the master holds another room");
 }
-void RoomCallbacks::OnPlayerEnteredRoom(int actorNumber) { log::debug("room", "player {} entered the room", actorNumber); }
-void RoomCallbacks::OnPlayerLeftRoom(int actorNumber) { log::debug("room", "player {} left the room", actorNumber); }
-void RoomCallbacks::OnDisconnected(DisconnectCause cause) {
+void RoomCallbacks::onPlayerJoined(int number) { log::debug("room", "player {} entered the room", number); }
+void RoomCallbacks::onPlayerLeft(int number) { log::debug("room", "player {} left the room", number); }
+void RoomCallbacks::onDisconnected(DisconnectCause cause) {
     for (const EnumName& e : enumNames(static_cast<DisconnectCause*>(nullptr)))
         if (e.value == static_cast<int>(cause)) log::debug("room", "disconnected: {}", e.name);
 }

@@ -41,7 +41,7 @@ struct ReviewSettings {
 };
 
 struct SignInSettings {
-    bool available = true;    // false: sign-in answers Canceled
+    bool available = true;    // false: sign-in answers Cancelled
     std::string displayName;  // empty: the desktop user's name, else "Player"
 };
 
@@ -52,7 +52,7 @@ struct PurchaseSettings {
     bool available = true;  // false: initialisation fails
     double seconds = 0.5;   // real seconds a purchase takes once the player has agreed
     PurchaseOutcome outcome = PurchaseOutcome::Complete;  // Confirm: the player is asked first
-    PurchaseFailureReason failureReason = PurchaseFailureReason::PaymentDeclined;  // for Fail
+    PurchaseFailure failureReason = PurchaseFailure::Declined;  // for Fail
     std::vector<std::string> products;  // the store's catalogue; empty: every configured product
     // The key for checking purchase receipts. Nothing reads it; it is kept as a secret.
     Secret receiptKey;

@@ -10,8 +10,8 @@
 
 namespace gloam {
 
-enum class SignInStatus { Success, InternalError, Canceled };
-GLOAM_ENUM_NAMES(SignInStatus, {"Success", 0}, {"InternalError", 1}, {"Canceled", 2})
+enum class SignInStatus { SignedIn, Failed, Cancelled };
+GLOAM_ENUM_NAMES(SignInStatus, {"SignedIn", 0}, {"Failed", 1}, {"Cancelled", 2})
 
 struct PlayerProfile {
     std::string id;
