@@ -1,7 +1,12 @@
 #include "ServicesTestSupport.h"
 
+#include "platform/scene/SceneFile.h"
 #include "platform/services/ServiceSettings.h"
+#include "services/AdsManager.h"
 #include "services/PlayGamesManager.h"
+#include "services/ShopScript.h"
+
+#include <algorithm>
 
 namespace gloam::test {
 namespace {
@@ -43,6 +48,26 @@ TEST(ServiceSettings, AReceiptKeyThatIsNoTextIsReportedWithoutItsValue) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text().find("secret-part"), std::string::npos);
     EXPECT_TRUE(s.purchase.receiptKey.empty());
+}
+
+class ShippedServicesTest : public ServicesTest {};
+
+// The shipped file reads cleanly and its network and store know what the menu asks for.
+TEST_F(ShippedServicesTest, TheShippedSettingsServeTheMenusAdUnitAndProducts) {
+    ServiceSettings s;
+    std::vector<DocError> errors;
+    ASSERT_TRUE(loadServiceSettings(assetsRoot() + "/services.yaml", s, errors));
+    for (const DocError& e : errors) ADD_FAILURE() << e.text();
+    EXPECT_EQ(s.room.bindAddress, "127.0.0.1");
+    EXPECT_TRUE(s.purchase.receiptKey.empty()) << "the key belongs in the data folder's file, not in the assets";
+    EXPECT_NE(std::find(s.ads.units.begin(), s.ads.units.end(), AdsManager::kAdUnitId), s.ads.units.end());
+
+    std::vector<DocError> loadErrors;
+    ASSERT_TRUE(runtime.scenes().loadNow("MainMenu", &loadErrors));
+    const ShopScript& shop = *runtime.scene()->findFirst<ShopScript>();
+    for (const ShopScript::ConsumableItem* item : {&shop.uno, &shop.dos, &shop.cinco, &shop.diez, &shop.veinte})
+        EXPECT_NE(std::find(s.purchase.products.begin(), s.purchase.products.end(), item->Id), s.purchase.products.end())
+            << item->Id;
 }
 
 class SignInTest : public ServicesTest {};

@@ -76,6 +76,15 @@ int runValidate() {
         }
     }
     std::printf("validate: %zu scenes, %d refused\n", names.size(), bad);
+    // The settings of the services, as the application reads them.
+    const std::string servicesFile = assetsRoot() + "/services.yaml";
+    if (std::filesystem::exists(servicesFile)) {
+        ServiceSettings settings;
+        std::vector<DocError> errors;
+        loadServiceSettings(servicesFile, settings, errors);
+        for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
+        if (!errors.empty()) ++bad;
+    }
     return bad == 0 ? 0 : 1;
 }
 

@@ -183,7 +183,7 @@ bool EnetRoomService::joinOrCreateRoom(std::string_view roomName, const RoomOpti
 }
 
 bool EnetRoomService::spawn(std::string_view objectName, Vec3 position, Quat rotation, int group,
-                                  std::span<const std::string>) {
+                            std::span<const std::string>) {
     if (!inRoom()) {
         log::error("room", "cannot spawn '{}': not in a room", room::isValidName(objectName) ? objectName : "?");
         return false;

@@ -40,7 +40,7 @@ public:
     bool joinOrCreateRoom(std::string_view roomName, const RoomOptions* options, const Lobby* lobby,
                           std::span<const std::string> expectedUsers) override;
     bool spawn(std::string_view objectName, Vec3 position, Quat rotation, int group,
-                     std::span<const std::string> data) override;
+               std::span<const std::string> data) override;
     void disconnect() override;
     RoomState state() const override { return m_state; }
     int localPlayer() const override { return inRoom() ? m_number : 0; }

@@ -73,7 +73,7 @@ public:
     // Spawns, for every player in the room, the network object of this name, owned by the
     // local player. False (with a log line) when it cannot be asked for.
     virtual bool spawn(std::string_view objectName, Vec3 position, Quat rotation, int group,
-                             std::span<const std::string> data) = 0;
+                       std::span<const std::string> data) = 0;
     virtual void disconnect() = 0;
 
     virtual RoomState state() const = 0;
