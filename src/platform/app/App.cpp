@@ -40,6 +40,7 @@ bool loadScript(const CommandLine& cl, InputScript& script) {
 }
 
 bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script) {
+    configureServices(runtime, assetsRoot(), dataDirOf(cl));
     const std::string scene = cl.scene.empty() ? kStartSceneName : cl.scene;
     if (!runtime.scenes().loadNow(scene, nullptr)) {
         std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", scene.c_str());
@@ -93,7 +94,6 @@ int runHeadless(const CommandLine& cl) {
     InputScript script;
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
-    configureServices(runtime, assetsRoot(), dataDir);
     if (!startScene(cl, runtime, script)) return 2;
     runFixedFrames(cl, runtime, [] { return false; });
     log::info("run", "headless run ended after {} frames ({:.3f} s of run time)", runtime.time().frameCount,
@@ -107,7 +107,6 @@ int runWindowed(const CommandLine& cl) {
     InputScript script;
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
-    configureServices(runtime, assetsRoot(), dataDir);
     UIEventSystem::setMouseIsFinger(cl.touch);
     WindowOptions options;
     options.width = cl.width;
