@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Services.h"
 #include "platform/ui/UIEventSystem.h"
 
 #include <chrono>
@@ -40,6 +41,7 @@ bool loadScript(const CommandLine& cl, InputScript& script) {
 }
 
 bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script) {
+    configureServices(runtime, assetsRoot(), dataDirOf(cl));
     const std::string scene = cl.scene.empty() ? kStartSceneName : cl.scene;
     if (!runtime.scenes().loadNow(scene, nullptr)) {
         std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", scene.c_str());
@@ -76,6 +78,15 @@ int runValidate() {
         }
     }
     std::printf("validate: %zu scenes, %d refused\n", names.size(), bad);
+    // The settings of the services, as the application reads them.
+    const std::string servicesFile = assetsRoot() + "/services.yaml";
+    if (std::filesystem::exists(servicesFile)) {
+        ServiceSettings settings;
+        std::vector<DocError> errors;
+        loadServiceSettings(servicesFile, settings, errors);
+        for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
+        if (!errors.empty()) ++bad;
+    }
     return bad == 0 ? 0 : 1;
 }
 
