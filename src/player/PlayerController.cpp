@@ -2,6 +2,7 @@
 
 #include "game/GameControll.h"
 #include "game/Prefs.h"
+#include "interaction/Inventory.h"
 #include "platform/animation/ClipAnimator.h"
 #include "platform/animation/StateAnimator.h"
 #include "platform/audio/SoundClip.h"
@@ -35,6 +36,7 @@ const Color kRecoveredColor{0, 1, 0, 1};
 void PlayerController::awake() {
     m_runArrownImage->setActive(m_running);
     AS = getComponent<SoundEmitter>();
+    inventory = getComponent<Inventory>();
     characterController = getComponent<CharacterMover>();
     clampX = 0;
     moveSpeed = walkSpeed;
@@ -145,6 +147,16 @@ void PlayerController::Controll() {
 
     const Input& input = runtime().input();
     if (input.buttonDown("Run")) SetRun();
+    // Read as held, not as a press: a key let go while the player was locked still ends
+    // the run on the next free frame.
+    const bool holding = input.buttonHeld("RunHold");
+    if (holding && !m_running && !m_staminaRecovery) {
+        SetRun();
+        m_runByHold = true;
+    } else if (!holding && m_runByHold) {
+        m_runByHold = false;
+        if (m_running) SetRun();
+    }
     if (input.buttonDown("Crouch")) SetCrouch();
 }
 
@@ -258,6 +270,7 @@ float PlayerController::CheckDistance() {
 
 GLOAM_COMPONENT_BEGIN(PlayerController)
     t.field("gameControll", &PlayerController::gameControll);
+    t.field("inventory", &PlayerController::inventory);
     t.field("walkSpeed", &PlayerController::walkSpeed);
     t.field("runSpeed", &PlayerController::runSpeed);
     t.field("crouchSpeed", &PlayerController::crouchSpeed);
@@ -275,6 +288,7 @@ GLOAM_COMPONENT_BEGIN(PlayerController)
     t.field("m_staminaConsumptionSpeed", &PlayerController::m_staminaConsumptionSpeed);
     t.field("m_staminaRecoverySpeed", &PlayerController::m_staminaRecoverySpeed);
     t.state("m_staminaRecovery", &PlayerController::m_staminaRecovery);
+    t.state("m_runByHold", &PlayerController::m_runByHold);
     t.field("m_running", &PlayerController::m_running);
     t.field("mouseSensetivity", &PlayerController::mouseSensetivity);
     t.field("cameraTransform", &PlayerController::cameraTransform);

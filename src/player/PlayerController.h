@@ -19,6 +19,7 @@ class CharacterMover;
 class ClipAnimator;
 class GameControll;
 class Image;
+class Inventory;
 class SoundClip;
 class SoundEmitter;
 class StateAnimator;
@@ -27,6 +28,9 @@ class PlayerController : public Component {
     GLOAM_COMPONENT(PlayerController)
 public:
     Ref<GameControll> gameControll;
+    // The Inventory on the player's own object, if it has one; the inventory in use is the
+    // one beside the game controller.
+    Ref<Inventory> inventory;
     float walkSpeed = 0;
     float runSpeed = 0;
     float crouchSpeed = 0;
@@ -94,7 +98,8 @@ public:
     void awake() override;
     void update() override;
 
-    // Toggles run mode; switching on is refused while exhausted.
+    // Toggles run mode; switching on is refused while exhausted. Holding "RunHold" runs
+    // while it is held (once the stamina is back, if it ran out).
     void SetRun();
     // Crouches, or stands up where the headroom allows it.
     void SetCrouch();
@@ -125,6 +130,9 @@ private:
     float speedForStance() const { return crouch ? crouchSpeed : walkSpeed; }
 
     bool m_caught = false;
+    // Running was switched on by holding "RunHold" (Shift, a pad's shoulder): letting go
+    // switches it off again; a run toggled by the "Run" button stays.
+    bool m_runByHold = false;
     bool m_reportedBadLook = false;
     bool m_reportedShortList = false;
 };

@@ -7,6 +7,9 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/audio/SoundEmitter.h"
 #include "platform/input/Input.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
 
 #include "JsonCheck.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <regex>
 
 namespace gloam {
 namespace {
@@ -121,6 +125,7 @@ TEST(InputScriptTest, EventsApplyInTheFrameTheirTimeIsReached) {
     });
     for (int i = 0; i < 3; ++i) runtime.step(1.0f / 60);  // 0.05 s
     EXPECT_EQ(runtime.input().touchCount(), 1);
+    EXPECT_TRUE(runtime.input().touchMode()) << "a scripted finger plays by touch, as a real one";
     EXPECT_FLOAT_EQ(runtime.input().axis("Vertical"), 0.0f);
     for (int i = 0; i < 3; ++i) runtime.step(1.0f / 60);  // 0.1 s
     EXPECT_FLOAT_EQ(runtime.input().axis("Vertical"), 1.0f) << "an axis is held until changed";
@@ -128,6 +133,31 @@ TEST(InputScriptTest, EventsApplyInTheFrameTheirTimeIsReached) {
     runtime.step(1.0f / 60);
     EXPECT_FALSE(runtime.input().buttonDown("Run")) << "a button is down in exactly one frame";
     EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(runtime.input().touchMode()) << "axes and buttons leave the mode alone";
+}
+
+TEST(InputScriptTest, ScriptedKeysAndTheMouseSetTheDesktopMode) {
+    for (const char* line : {"0 key W\n", "0 mouse 10 10\n", "0 click 10 10\n"}) {
+        Runtime runtime;
+        runtime.scenes().loadEmpty("script");
+        runtime.input().useMode(InputMode::Touch);
+        InputScript script;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(script.parse(line, "s", errors)) << line;
+        runtime.setInputHook([&](Runtime& rt) { script.apply(rt); });
+        runtime.step(1.0f / 60);
+        EXPECT_EQ(runtime.input().inputMode(), InputMode::Desktop) << line;
+    }
+}
+
+TEST(CommandLineTest, VersionAndHelpNeedNothingElse) {
+    std::string error;
+    auto v = parseCommandLine({"--headless", "--version"}, error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_TRUE(v->version);
+    EXPECT_EQ(versionText(), std::string("gloam ") + GLOAM_VERSION + "\n");
+    EXPECT_NE(usageText().find("--version"), std::string::npos);
+    EXPECT_FALSE(parseCommandLine({"--version", "--bogus"}, error)) << "an unknown option is still refused";
 }
 
 // Names with blanks are written in double quotes, in every command that takes a name.
@@ -202,6 +232,33 @@ TEST(StateDumpTest, IsValidJsonWhateverTheTextsHold) {
     EXPECT_NE(json.find("\"path\": \"\xc3\x91" "and\xc3\xba \xe2\x98\xa0\""), std::string::npos) << "UTF-8 is kept";
     EXPECT_NE(json.find("Caf\\ufffd"), std::string::npos) << "a byte that is not UTF-8 is replaced, not dropped";
     EXPECT_NE(json.find("\"NaN\": null"), std::string::npos);
+}
+
+TEST(StateDumpTest, MaterialsAndLightsShowTheirSwitchedState) {
+    Runtime runtime;
+    ASSERT_TRUE(runtime.scenes().loadFromText(R"(materials:
+  - {name: DumpLampGreen, color: [0, 0.5, 0], emissionColor: [0, 1, 0], keywords: [_EMISSION, _GLOSS]}
+  - {name: DumpLampRed, color: [1, 0, 0]}
+objects:
+  - name: Lamps
+    children:
+      - {name: A, components: [Light: {intensity: 2, color: [1, 0.5, 0]}]}
+      - {name: B, active: false, components: [Light: {}]}
+)",
+                                              "Level"));
+    runtime.assets().find<Material>("DumpLampGreen")->disableKeyword("_EMISSION");
+    runtime.assets().find<Material>("DumpLampRed")->enableKeyword("_EMISSION");
+    runtime.scene()->findByPath("Lamps/A")->getComponent<Light>()->setEnabled(false);
+    runtime.step(1.0f / 60);
+    const std::string json = std::regex_replace(dumpState(runtime), std::regex("\n *"), "");
+    for (const char* part :
+         {R"({"name": "DumpLampGreen","color": [0,0.5,0,1],"emissionColor": [0,1,0,1],"emission": false,)"
+          R"("keywords": ["_GLOSS"],"texture": null})",
+          R"({"name": "DumpLampRed","color": [1,0,0,1],"emissionColor": [0,0,0,1],"emission": true,)"
+          R"("keywords": ["_EMISSION"],)",
+          R"({"path": "Lamps/A","enabled": false,"shining": false,"intensity": 2,"color": [1,0.5,0,1]})",
+          R"({"path": "Lamps/B","enabled": true,"shining": false,"intensity": 1,"color": [1,1,1,1]})"})
+        EXPECT_NE(json.find(part), std::string::npos) << part << "\nin\n" << json;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// `gloam --validate [FILE|DIR]...` on files of its own: scenes and templates, found in folders
-// all the way down, each line once with its place, and a count of errors and warnings.
+// `gloam --validate [FILE|DIR]...` on files of its own: scenes, templates and a services file,
+// found in folders all the way down, each line once with its place, and a count of errors and
+// warnings.
 
 #include "platform/app/CommandLine.h"
 #include "platform/app/Validate.h"
@@ -40,12 +41,13 @@ TEST_F(ValidateTest, ChecksTheGivenFilesAndFoldersAndCountsWhatItFinds) {
                                    "    components: [{SoundEmitter: {volume: 4}}]\n");
     const std::string broken = write("levels/old/Broken.yaml", "objects:\n  - name: A\n    scale: [1, 1e20, 1]\n");
     const std::string lamp = write("Lamp.yaml", "object:\n  name: Lamp\n  components: [{Light: {spotAngle: 400}}]\n");
+    const std::string services = write("services.yaml", "ads:\n  loadSeconds: -3\n");
     write("levels/notes.txt", "not a scene\n");
 
-    const ValidateReport report = validateFiles({(m_dir / "levels").string(), lamp, "NoSuchScene"});
-    EXPECT_EQ(report.files, 4);
-    EXPECT_EQ(report.refused, 2) << "the broken scene and the missing one";
-    EXPECT_EQ(report.errors, 2);
+    const ValidateReport report = validateFiles({(m_dir / "levels").string(), lamp, services, "NoSuchScene"});
+    EXPECT_EQ(report.files, 5);
+    EXPECT_EQ(report.refused, 3) << "the broken scene, the services file with a bad value and the missing one";
+    EXPECT_EQ(report.errors, 3);
     EXPECT_EQ(report.warnings, 3);
     const std::vector<std::string> expected = {
         "NoSuchScene:1:1: no such scene, file or folder",
@@ -54,6 +56,7 @@ TEST_F(ValidateTest, ChecksTheGivenFilesAndFoldersAndCountsWhatItFinds) {
                "navigation, render); it is ignored",
         loud + ":5:42: warning: SoundEmitter.volume 4 is outside 0..1; 1 is used",
         lamp + ":3:36: warning: Light.spotAngle 400 is outside 1..179; 179 is used",
+        services + ":2:16: expected a number from 0 to 3600, found -3",
     };
     EXPECT_EQ(report.lines, expected);
 
@@ -62,9 +65,9 @@ TEST_F(ValidateTest, ChecksTheGivenFilesAndFoldersAndCountsWhatItFinds) {
     EXPECT_EQ(clean.refused + clean.errors + clean.warnings, 0);
 }
 
-TEST_F(ValidateTest, WithNothingGivenChecksEveryShippedSceneAndTemplate) {
+TEST_F(ValidateTest, WithNothingGivenChecksEveryShippedSceneTemplateAndTheServicesFile) {
     const ValidateReport report = validateFiles({});
-    EXPECT_EQ(report.files, static_cast<int>(sceneNames().size() + sceneload::templateNames().size()));
+    EXPECT_EQ(report.files, static_cast<int>(sceneNames().size() + sceneload::templateNames().size() + 1));
     EXPECT_EQ(report.refused, 0);
     for (const std::string& line : report.lines) ADD_FAILURE() << line;
 }

@@ -109,6 +109,10 @@ TEST(GameLoop, NoPauseOrResumeFreesACaughtPlayer) {
         level.game->PauseGame();
         level.game->PauseGame();
         EXPECT_TRUE(level.player->locked) << c.name << ": a second pause and resume";
+        // The leaving branches of the monster-eyes and camera views unlock the player too.
+        level.game->SetEnemyEyes();
+        level.game->SetSecurityCameras();
+        EXPECT_TRUE(level.player->locked) << c.name << ": the eyes and camera buttons";
 
         const Vec3 at = level.player->transform().position();
         level.runtime.input().setAxis("Vertical", 1.0f);

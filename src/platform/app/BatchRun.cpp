@@ -3,7 +3,9 @@
 #include "platform/app/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +63,7 @@ bool playBatch(const CommandLine& cl, BatchResult& result, const std::function<v
     const std::string scene = cl.scene.empty() ? "Floor1" : cl.scene;
     Runtime runtime({cl.dataDir, cl.seed});
     applySettings(cl, runtime);
+    configureServices(runtime, assetsRoot(), cl.dataDir);
     runtime.setInputHook([&](Runtime& rt) { probe->input(rt); });
     const auto frames = static_cast<uint64_t>(std::llround(cl.seconds.value_or(0.0) / cl.step));
     double playedSeconds = 0;

@@ -53,9 +53,11 @@ std::string usageText() {
                           (seed, outcome, time, longest monster stall, peak memory); exit
                           code 1 when a monster jammed or memory grew past its bound
   --player idle|walk      in those games the player stands still or wanders (default walk)
-  --validate [FILE|DIR]...  check scene and template files (default: every shipped one);
-                          prints each error and warning as file:line:column: message,
-                          then a count of each; exit code 1 when a file would be refused
+  --validate [FILE|DIR]...  check scene, template and services files (default: every
+                          shipped one); prints each error and warning as
+                          file:line:column: message, then a count of each; exit code 1
+                          when a file would be refused
+  --version               show the version
   --help                  show this text
 
 input script: one event a line, "TIME COMMAND ARGS", time in seconds since the start, # comments
@@ -75,6 +77,8 @@ files: the settings store )" + dataDir + R"(/settings.db and the log )" + dataDi
   (the runs before in gloam.log.1 to gloam.log.3; --data-dir DIR puts both in DIR)
 )";
 }
+
+std::string versionText() { return std::string("gloam ") + GLOAM_VERSION + "\n"; }
 
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/gloam";
@@ -96,6 +100,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         };
         std::string v;
         if (a == "--help" || a == "-h") cl.help = true;
+        else if (a == "--version") cl.version = true;
         else if (a == "--headless") cl.headless = true;
         else if (a == "--validate") {
             cl.validate = true;
@@ -163,6 +168,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             return std::nullopt;
         }
     }
+    if (cl.help || cl.version) return cl;  // nothing else is checked when only text is asked for
     if (cl.headless && !cl.seconds) {
         error = "--headless needs --seconds S";
         return std::nullopt;

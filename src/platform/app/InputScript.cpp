@@ -203,17 +203,22 @@ void InputScript::applyOne(Runtime& runtime, const ScriptEvent& e) {
     } else if (e.command == "button") {
         in.tapButton(e.args[0]);
     } else if (e.command == "touch") {
+        // A scripted finger and a scripted key or mouse set the input mode as the devices do.
+        if (e.args[1] == "down") in.useMode(InputMode::Touch);
         if (e.args[1] == "down") in.touchDown(e.touchId, e.point);
         else if (e.args[1] == "move") in.touchMove(e.touchId, e.point);
         else in.touchUp(e.touchId, e.point);
     } else if (e.command == "mouse") {
+        in.useMode(InputMode::Desktop);
         in.addMouseMotion(e.point - in.mousePosition());
         in.setMousePosition(e.point);
     } else if (e.command == "click") {
+        in.useMode(InputMode::Desktop);
         in.setMousePosition(e.point);
         in.setMouseButton(0, true);
         m_clicksToRelease.push_back(0);
     } else if (e.command == "key") {
+        in.useMode(InputMode::Desktop);
         in.setKey(e.args[0], true);
         in.setKey(e.args[0], false);  // down this frame, up again after it
     } else if (e.command == "call") {

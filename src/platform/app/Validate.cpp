@@ -5,6 +5,7 @@
 #include "platform/scene/SceneBuilder.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/ServiceSettings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +37,9 @@ void collect(const std::string& path, std::vector<std::string>& files, std::vect
     else missing.push_back(path);
 }
 
+// The services' settings have a file name of their own, in the assets and in the data folder.
+bool isServicesFile(const std::string& file) { return fs::path(file).filename() == "services.yaml"; }
+
 bool isTemplateFile(const std::string& file) {
     ParsedDocument doc = parseDocumentFile(file);
     return doc.root && doc.root->isMap() && doc.root->get("object") && !doc.root->get("objects");
@@ -48,6 +52,9 @@ ValidateReport validateFiles(const std::vector<std::string>& paths) {
     if (paths.empty()) {
         for (const std::string& name : sceneNames()) files.push_back(sceneFilePath(name));
         for (const std::string& name : sceneload::templateNames()) files.push_back(sceneload::templateFilePath(name));
+        const std::string services = assetsRoot() + "/services.yaml";
+        std::error_code ec;
+        if (fs::is_regular_file(services, ec)) files.push_back(services);
     }
     for (const std::string& p : paths) collect(p, files, missing);
 
@@ -66,8 +73,16 @@ ValidateReport validateFiles(const std::vector<std::string>& paths) {
     for (const std::string& file : files) {
         ++report.files;
         std::vector<DocError> errors, warnings;
-        const bool ok = isTemplateFile(file) ? checkTemplateFile(file, runtime, errors, warnings)
-                                             : runtime.scenes().validate(file, errors, &warnings);
+        bool ok = false;
+        if (isServicesFile(file)) {
+            // As the application reads it: a value that does not fit is an error, kept out.
+            ServiceSettings settings;
+            ok = loadServiceSettings(file, settings, errors) && errors.empty();
+        } else if (isTemplateFile(file)) {
+            ok = checkTemplateFile(file, runtime, errors, warnings);
+        } else {
+            ok = runtime.scenes().validate(file, errors, &warnings);
+        }
         if (!ok) {
             ++report.refused;
             if (errors.empty()) errors.push_back({file, {1, 1}, "refused"});

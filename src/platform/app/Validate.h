@@ -1,6 +1,6 @@
 #pragma once
-// `gloam --validate [FILE|DIR]...`: checks scene and template files as the game would load
-// them and prints every error and warning as "file:line:column: message".
+// `gloam --validate [FILE|DIR]...`: checks scene, template and services files as the game
+// would load them and prints every error and warning as "file:line:column: message".
 
 #include <string>
 #include <vector>
@@ -16,8 +16,9 @@ struct ValidateReport {
 };
 
 // Checks the given files and the .yaml files below the given folders (nothing given: every
-// shipped scene and template). A file whose top holds `object:` is a template, any other a
-// scene; a name that is no path is a shipped scene's name.
+// shipped scene and template, and the services file). A file named services.yaml holds the
+// services' settings; one whose top holds `object:` is a template, any other a scene; a name
+// that is no path is a shipped scene's name.
 ValidateReport validateFiles(const std::vector<std::string>& paths);
 
 // Prints the report and returns the exit code: 0 when nothing was refused.

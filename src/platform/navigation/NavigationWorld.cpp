@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/navigation/NavAgent.h"
+#include "platform/navigation/NavGate.h"
 #include "platform/navigation/NavigationStatic.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
@@ -15,6 +16,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -105,6 +107,12 @@ void NavigationWorld::collectGeometry(NavGeometry& out) const {
         }
         out.addTriangles(points, indices, marker->walkable);
     }
+    std::vector<NavGate*> gates;
+    m_scene.findAll(gates);
+    for (const NavGate* g : gates) {
+        NavGeometry::Box box;
+        if (g->isActiveAndEnabled() && g->worldBox(box.min, box.max)) out.gates.push_back(box);
+    }
 }
 
 bool NavigationWorld::bake() {
@@ -161,6 +169,7 @@ bool NavigationWorld::adopt(NavBakeResult result) {
             m_crowd->setObstacleAvoidanceParams(0, &avoid);
         }
     }
+    resolveGates();
 
     for (NavAgent* a : m_agents) {
         const bool wasGoing = a->m_phase == NavAgent::Phase::Following || a->m_phase == NavAgent::Phase::Approach;
@@ -246,6 +255,92 @@ bool NavigationWorld::raycast(Vec3 from, Vec3 to, NavRaycastHit& hit) const {
     hit.distance = glm::distance(start, hit.point);
     hit.normal = Vec3(normal[0], normal[1], normal[2]);
     return true;
+}
+
+void NavigationWorld::resolveGates() {
+    std::vector<NavGate*> gates;
+    m_scene.findAll(gates, true);
+    constexpr int kMaxGatePolys = 256;
+    std::vector<dtPolyRef> found(kMaxGatePolys);
+    for (NavGate* g : gates) {
+        g->m_polys.clear();
+        g->m_baked = false;
+        Vec3 lo, hi;
+        if (!m_mesh || !g->isActiveAndEnabled() || !g->worldBox(lo, hi)) continue;
+        g->m_baked = true;
+        const Vec3 centre = (lo + hi) * 0.5f;
+        // Reaches a cell past the box on every side: the marked floor may round outward.
+        const float slack = m_settings.cellSize + m_settings.cellHeight;
+        const Vec3 half = (hi - lo) * 0.5f + Vec3(slack);
+        int count = 0;
+        m_query->queryPolygons(&centre.x, &half.x, m_filter.get(), found.data(), &count, kMaxGatePolys);
+        for (int i = 0; i < count; ++i) {
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            if (dtStatusFailed(m_mesh->getTileAndPolyByRef(found[static_cast<size_t>(i)], &tile, &poly)) ||
+                poly->getArea() != kNavAreaGate)
+                continue;
+            // A gate's polygon lies inside its box; another gate's polygon next to it does not.
+            Vec3 mid(0.0f);
+            for (int v = 0; v < poly->vertCount; ++v) mid += Vec3(tile->verts[poly->verts[v] * 3], tile->verts[poly->verts[v] * 3 + 1],
+                                                                tile->verts[poly->verts[v] * 3 + 2]);
+            mid /= static_cast<float>(std::max<int>(1, poly->vertCount));
+            if (mid.x < lo.x - slack || mid.x > hi.x + slack || mid.z < lo.z - slack || mid.z > hi.z + slack) continue;
+            g->m_polys.push_back(found[static_cast<size_t>(i)]);
+        }
+        if (g->m_polys.empty())
+            log::warn("navigation", "NavGate on '{}': no floor of the navigation mesh lies in its box; it blocks nothing",
+                      g->sceneObject().path());
+        applyGate(*g);
+    }
+}
+
+void NavigationWorld::applyGate(NavGate& gate) {
+    if (!m_mesh) return;
+    if (!gate.m_baked) {
+        if (gate.blocking() && !gate.m_warnedUnbaked)
+            log::warn("navigation", "NavGate on '{}' was not part of the last bake; it blocks nothing until the next one",
+                      gate.sceneObject().path());
+        gate.m_warnedUnbaked = gate.m_warnedUnbaked || gate.blocking();
+        return;
+    }
+    const unsigned short flags = gate.blocking() ? 0 : kNavFlagWalk;
+    bool opened = false;
+    for (uint32_t ref : gate.m_polys) {
+        unsigned short before = 0;
+        m_mesh->getPolyFlags(ref, &before);
+        opened = opened || (before == 0 && flags != 0);
+        m_mesh->setPolyFlags(ref, flags);
+    }
+    if (opened) replanAfterOpening();
+}
+
+void NavigationWorld::replanAfterOpening() {
+    if (!m_crowd) return;
+    for (NavAgent* a : m_agents) {
+        if (a->m_crowdIndex < 0) continue;
+        switch (a->m_phase) {
+            case NavAgent::Phase::None:
+                break;
+            case NavAgent::Phase::Arrived: {
+                // Only an agent that stopped where its path gave out, short of its destination.
+                uint32_t ref = 0;
+                Vec3 point;
+                const Vec3 ext(kEndHalfExtents[0], kEndHalfExtents[1], kEndHalfExtents[2]);
+                if (!nearestPoly(a->m_destination, ext, ref, point)) break;
+                if (glm::distance(point, a->m_goal) > std::max(a->stoppingDistance, 0.0f) + 0.05f) requestPath(*a, ref, point);
+                break;
+            }
+            case NavAgent::Phase::Following:
+            case NavAgent::Phase::Approach: {
+                uint32_t ref = 0;
+                Vec3 point;
+                const Vec3 ext(kEndHalfExtents[0], kEndHalfExtents[1], kEndHalfExtents[2]);
+                if (nearestPoly(a->m_destination, ext, ref, point)) requestPath(*a, ref, point);
+                break;
+            }
+        }
+    }
 }
 
 void NavigationWorld::afterUpdate() {

@@ -29,6 +29,7 @@ class dtQueryFilter;
 namespace gloam {
 
 class NavAgent;
+class NavGate;
 
 enum class NavPathStatus : uint8_t {
     Invalid,   // no path: an end is off the mesh, or there is no mesh
@@ -78,6 +79,9 @@ public:
     // true, with the hit, when an edge of the mesh stops it first.
     bool raycast(Vec3 from, Vec3 to, NavRaycastHit& hit) const;
 
+    // Gives the gate's polygons the flags of its state (NavGate calls it on every change).
+    void applyGate(NavGate& gate);
+
     void onSceneStarted() override;
     void afterUpdate() override;
 
@@ -92,6 +96,10 @@ private:
 
     bool adopt(NavBakeResult result);
     bool nearestPoly(Vec3 point, Vec3 halfExtents, uint32_t& ref, Vec3& nearest) const;
+    // Finds the polygons of every gate of the scene in the new mesh.
+    void resolveGates();
+    // Agents held short of a gate that has just opened plan their way again.
+    void replanAfterOpening();
 
     // Agents (NavigationWorldAgents.cpp).
     void addAgent(NavAgent& agent);

@@ -36,10 +36,18 @@ struct Filter {
     bool accepts(const btBroadphaseProxy* p) const { return accepts(static_cast<const btCollisionObject*>(p->m_clientObject)); }
 };
 
+// Mesh triangles are solid from their front only. The queries cast convex shapes with GJK:
+// Bullet's default cast misses a surface that the ray starts within a few centimetres of (a
+// ray down from the feet of something standing on the floor). GJK finds it, to within a
+// millimetre of its distance.
+constexpr int kQueryRayFlags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+// The character mover's own probes keep the default cast its moves are tuned to.
+constexpr int kMoverRayFlags = btTriangleRaycastCallback::kF_FilterBackfaces;
+
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-    ClosestRay(const btVector3& from, const btVector3& to, Filter f) : ClosestRayResultCallback(from, to), filter(f) {
-        // Mesh triangles are solid from their front only.
-        m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    ClosestRay(const btVector3& from, const btVector3& to, Filter f, int flags = kQueryRayFlags)
+        : ClosestRayResultCallback(from, to), filter(f) {
+        m_flags |= flags;
     }
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.accepts(p); }
     Filter filter;
@@ -49,7 +57,7 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
 struct AllRays : btCollisionWorld::RayResultCallback {
     AllRays(float length, const btVector3& from, const btVector3& to, Filter f, std::vector<RaycastHit>& out)
         : length(length), from(from), to(to), filter(f), hits(out) {
-        m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+        m_flags |= kQueryRayFlags;
     }
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.accepts(p); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -285,7 +293,7 @@ bool PhysicsWorld::sweep(const ColliderBody& self, Vec3 from, Vec3 to, SweepHit&
 
 bool PhysicsWorld::surfaceBelow(const ColliderBody& self, Vec3 from, float length, Vec3& normal) {
     const btVector3 a = toBt(from), b = toBt(from - Vec3(0, length, 0));
-    ClosestRay result(a, b, Filter{LayerMask::all(), false, &self.owner->sceneObject()});
+    ClosestRay result(a, b, Filter{LayerMask::all(), false, &self.owner->sceneObject()}, kMoverRayFlags);
     m_world->rayTest(a, b, result);
     if (!result.hasHit()) return false;
     normal = toVec(result.m_hitNormalWorld.normalized());

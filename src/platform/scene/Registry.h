@@ -286,7 +286,7 @@ public:
     // each instance, not accepted from a scene file.
     template <class T>
     TypeBuilder& sharedState(const char* name, T* variable) {
-        m_type.addField({name, true, &codecOf<T>(), [variable](void*) -> void* { return variable; }});
+        m_type.addField({name, true, &codecOf<T>(), [variable](void*) -> void* { return variable; }, std::nullopt});
         return *this;
     }
     // An operation callable from event lists, animation events and input scripts, with any
@@ -343,9 +343,9 @@ public:
     explicit RecordBuilder(std::vector<FieldInfo>& fields) : m_fields(fields) {}
     template <class T>
     RecordBuilder& field(const char* name, T R::*member) {
-        m_fields.push_back({name, false, &codecOf<T>(), [member](void* owner) -> void* {
-                                return &(static_cast<R*>(owner)->*member);
-                            }});
+        m_fields.push_back({name, false, &codecOf<T>(),
+                            [member](void* owner) -> void* { return &(static_cast<R*>(owner)->*member); },
+                            std::nullopt});
         return *this;
     }
 

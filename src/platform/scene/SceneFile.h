@@ -88,7 +88,8 @@ bool checkTemplateFile(const std::string& path, Runtime& runtime, std::vector<Do
 SceneObject* instantiate(const Template& t, Scene& scene, Transform* parent = nullptr);
 
 // Where scene and template files live: $GLOAM_ASSETS, else ./assets when it holds scenes/,
-// else <exe dir>/../assets or <exe dir>/../../assets, else the source tree's assets.
+// else <exe dir>/../share/gloam (installed), <exe dir>/../assets or <exe dir>/../../assets,
+// else the source tree's assets.
 std::string assetsRoot();
 // A path (holding '/' or ending in .yaml) as it is; a name as assetsRoot()/scenes/NAME.yaml.
 // A NUL byte anywhere, or a name that is empty or holds '..' or '\\', gives "" after a
