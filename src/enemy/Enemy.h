@@ -44,9 +44,9 @@ public:
     static constexpr float kFinalStaminaRecovery = 10.0f;
     // A search ends only once the monster is this close to the point.
     static constexpr float kSearchReach = 2.0f;
-    // A patrol that gains less than kPatrolProgress metres on its waypoint in this many
-    // seconds (pressed against another monster in a doorway, a waypoint it cannot reach)
-    // gives that waypoint up for another one.
+    // A patrol that stays within kPatrolProgress metres of one place for this many seconds
+    // on its way to a waypoint (pressed against another monster in a doorway, a waypoint it
+    // cannot reach) gives that waypoint up for another one.
     static constexpr float kPatrolStallSeconds = 4.0f;
     static constexpr float kPatrolProgress = 0.5f;
     // lastSawPoint closer than this (squared) to the world origin means "no point".
@@ -155,6 +155,7 @@ public:
 
 private:
     void PatrolWayPoints();
+    void giveUpStalledWayPoint();
     Routine WaitPatrolTime();
     void KillPlayer();
     void SearchInteractPoints();
@@ -171,9 +172,9 @@ private:
     Ref<SoundEmitter> AS;  // looked up at load, not used afterwards
     RoutineId m_patrolWait = 0;  // the wait at the current waypoint, while it runs
     bool m_reportedFewWayPoints = false;
-    // Progress on the way to the waypoint: the least distance left so far, the game time
-    // since it last shrank, and a waypoint just given up (not chosen again at once).
-    float m_patrolBest = 0;
+    // Progress on the way to the waypoint: where the monster last got somewhere, the game
+    // time since, and a waypoint just given up (not chosen again at once).
+    Vec3 m_patrolAnchor{0.0f};
     float m_patrolStalled = 0;
     int m_patrolGivenUp = -1;
 };

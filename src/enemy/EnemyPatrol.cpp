@@ -10,8 +10,6 @@
 #include "platform/navigation/NavAgent.h"
 #include "player/PlayerController.h"
 
-#include <limits>
-
 namespace gloam {
 
 void Enemy::PatrolWayPoints() {
@@ -32,7 +30,7 @@ void Enemy::PatrolWayPoints() {
         Transform& point = *wayPoints[a];
         EnemySetDestination(point.position());
         wpID = a;
-        m_patrolBest = std::numeric_limits<float>::infinity();
+        m_patrolAnchor = transform().position();
         m_patrolStalled = 0;
         // The shared hierarchy changes order; this monster's own copy does not.
         point.setAsFirstSibling();
@@ -43,19 +41,23 @@ void Enemy::PatrolWayPoints() {
         // idle call each frame and, while paused, pile up without end. A wait that has
         // ended or was stopped (a new waypoint, the object switched off) leaves room for one.
         if (!scene().routines().isRunning(m_patrolWait)) m_patrolWait = startRoutine(WaitPatrolTime());
-    } else if (wpID != -1 && !agent->pathPending()) {
-        // No ground gained for a few seconds: that waypoint is given up for another. The way
-        // left is measured along the path (straight when there is none), once it is planned.
-        const float left = agent->hasPath() ? agent->remainingDistance()
-                                            : glm::distance(transform().position(), wayPoints[wpID]->position());
-        if (left < m_patrolBest - kPatrolProgress) {
-            m_patrolBest = left;
-            m_patrolStalled = 0;
-        } else if ((m_patrolStalled += runtime().time().deltaTime) >= kPatrolStallSeconds) {
-            m_patrolGivenUp = wpID;
-            ResetPatrol();
-        }
+    } else if (wpID != -1) {
+        giveUpStalledWayPoint();
     }
+}
+
+// Measured by where the monster stands, not by the way left: a door that shuts makes the
+// way longer while the monster walks on.
+void Enemy::giveUpStalledWayPoint() {
+    const Vec3 at = transform().position();
+    if (glm::distance(at, m_patrolAnchor) > kPatrolProgress) {
+        m_patrolAnchor = at;
+        m_patrolStalled = 0;
+        return;
+    }
+    if ((m_patrolStalled += runtime().time().deltaTime) < kPatrolStallSeconds) return;
+    m_patrolGivenUp = wpID;
+    ResetPatrol();
 }
 
 Routine Enemy::WaitPatrolTime() {
