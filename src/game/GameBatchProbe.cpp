@@ -97,17 +97,22 @@ void GameBatchProbe::input(Runtime& runtime) {
     setMove(runtime, 1);
 }
 
-bool GameBatchProbe::onTheWay(Enemy& e) const {
+GameBatchProbe::Patrol GameBatchProbe::patrolOf(Enemy& e) const {
     // At an interact point it does what the point asks, which is no patrol either.
     if (!e.sceneObject().activeInHierarchy() || !e.enabled() || e.seePlayer || e.searchPlayer ||
         Object::resolve(e.m_interactPoint.handle()))
-        return false;
+        return Patrol::No;
     const NavAgent* agent = e.agent.get();
+    if (!agent || !agent->enabled()) return Patrol::No;
     const int wp = e.currentWayPoint();
-    if (!agent || !agent->enabled() || wp < 0 || wp >= static_cast<int>(e.wayPoints.size())) return false;
+    // Between one waypoint given up and the next one chosen.
+    if (wp < 0) return Patrol::Choosing;
+    if (wp >= static_cast<int>(e.wayPoints.size())) return Patrol::No;
     const Transform* point = e.wayPoints[static_cast<size_t>(wp)].get();
     // Within the stopping distance it waits at the waypoint, which is no stall.
-    return point && glm::distance(e.transform().position(), point->position()) > agent->stoppingDistance;
+    if (!point || glm::distance(e.transform().position(), point->position()) <= agent->stoppingDistance)
+        return Patrol::No;
+    return Patrol::OnTheWay;
 }
 
 GameOutcome GameBatchProbe::observe(Runtime& runtime) {
@@ -116,11 +121,15 @@ GameOutcome GameBatchProbe::observe(Runtime& runtime) {
         Enemy* e = w.enemy.get();
         if (!e) continue;
         const Vec3 at = e->transform().position();
-        if (!onTheWay(*e) || glm::distance(at, w.anchor) > kStallReach) {
+        // A monster that gives its waypoint up for another and still gets nowhere stays
+        // stalled: the count goes on over the change of waypoint.
+        const Patrol patrol = patrolOf(*e);
+        if (patrol == Patrol::No || glm::distance(at, w.anchor) > kStallReach) {
             w.anchor = at;
             w.stalled = 0;
             continue;
         }
+        if (patrol == Patrol::Choosing) continue;
         w.stalled += dt;
         m_longestStall = std::max(m_longestStall, w.stalled);
     }

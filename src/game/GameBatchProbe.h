@@ -33,7 +33,10 @@ private:
         Vec3 anchor{0.0f};    // where it was when it last got somewhere
         double stalled = 0;   // game seconds since then, while on its way to a waypoint
     };
-    bool onTheWay(Enemy& e) const;
+    enum class Patrol { No, Choosing, OnTheWay };
+    // On its way to a waypoint, choosing the next one, or not walking a patrol at all
+    // (chasing, searching, at an interact point, waiting at its waypoint, out of play).
+    Patrol patrolOf(Enemy& e) const;
     void chooseGoal(Runtime& runtime, Vec3 from);
     void setMove(Runtime& runtime, float value);
 
