@@ -44,6 +44,7 @@ void Enemy::awake() {
 
     wpID = -1;
     lastSawPoint = Vec3(0.0f);
+    m_patrolCorners.reserve(kPatrolCornersCapacity);
 }
 
 // Frame tick. The order is part of the behaviour: patrol first, then the forced sighting,

@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    CommandLine batch(int games, double seconds, uint64_t seed, bool walk) const {
+    CommandLine batch(int games, double seconds, uint64_t seed, bool walk, const char* group = "1") const {
         CommandLine cl;
         cl.headless = true;
         cl.scene = "Floor1";
@@ -41,7 +41,7 @@ protected:
         cl.seed = seed;
         cl.walk = walk;
         cl.dataDir = m_dir.string();
-        cl.settings = {{"EnemyMode", "1"}};  // the two-monster group
+        cl.settings = {{"EnemyMode", group}};  // 1: the two-monster group
         return cl;
     }
     fs::path m_dir;
@@ -72,6 +72,19 @@ TEST_F(BatchGamesTest, EachGameIsSeededInTurnAndPlaysTheSameWhenPlayedAgain) {
         EXPECT_EQ(again.games[i].longestStall, g.longestStall);
     }
     EXPECT_EQ(first.jammed, 0);
+}
+
+// In this game of the three-monster group two monsters meet head-on in a doorway, each
+// pressing on round the same jamb. The one that gives its waypoint up first takes one that
+// leads away, and the other gets past: one give-up, not one after another.
+TEST_F(BatchGamesTest, MonstersThatMeetHeadOnInADoorwayArePastEachOtherAfterOneGiveUp) {
+    log::setQuiet(true);
+    BatchResult result;
+    ASSERT_TRUE(playBatch(batch(1, 120, 178, false, "2"), result, {}));
+    log::setQuiet(false);
+    ASSERT_EQ(result.games.size(), 1u);
+    EXPECT_GE(result.games[0].longestStall, Enemy::kPatrolStallSeconds) << "they did meet";
+    EXPECT_LT(result.games[0].longestStall, Enemy::kPatrolStallSeconds + 1.5);
 }
 
 // A monster whose agent does not move while it patrols stalls; giving up one waypoint for
