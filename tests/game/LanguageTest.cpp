@@ -72,6 +72,7 @@ TEST_F(LanguageTest, SpanishHoldsInTheLevelInTheMenuAfterItAndAtTheNextLaunch) {
     EXPECT_EQ(text("Panels/PausePanel/MenuButton/Label"), "MENÚ PRINCIPAL");
     EXPECT_EQ(text("Panels/GameOverPanel/Title"), "TE HA ATRAPADO");
     EXPECT_EQ(text("Panels/GameWinPanel/Title"), "HAS ESCAPADO");
+    EXPECT_EQ(text("Panels/GameOverPanel/TryAgainButton/Label"), "REINTENTAR");
     EXPECT_EQ(text("GameUI/EnemyEyesPanel/Title"), "A TRAVÉS DE SUS OJOS");
     GameControll& game = *runtime->scene()->findFirst<GameControll>();
     runtime->step(GameLevel::kFrame);
