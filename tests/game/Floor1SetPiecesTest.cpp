@@ -1,17 +1,19 @@
 // Floor1's set pieces on the real scene file: the interact points its monsters stop at, the
 // box in the archive that calls them, the pharmacy's dispenser, the thing in the morgue, the
-// scares and sounds its trigger volumes switch on, and the music that chains. What the
+// scares and sounds its trigger volumes switch on, the bottles, and the music that chains. What the
 // monsters do is read from the state dump, as `gloam --dump-state` writes it.
 
 #include "GameTestSupport.h"
 
 #include "enemy/EnemyInteractPoint.h"
+#include "enemy/EnemyReactionTrigger.h"
 #include "game/Prefs.h"
 #include "interaction/InteractObject.h"
 #include "platform/app/StateDump.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/audio/SoundEmitter.h"
 #include "platform/input/Input.h"
+#include "platform/navigation/NavAgent.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Document.h"
@@ -342,6 +344,32 @@ TEST_F(Floor1SetPieces, TriggerVolumesSwitchOnTheScareAndThePiano) {
         piano.stop();
         moveTo(Vec3(0, 1, 34));
         EXPECT_TRUE(piano.isPlaying()) << "visit " << visit;
+    }
+}
+
+// The bottles by the showers rattle while a monster is in the west cross corridor in front
+// of them, not for one behind the wall in the showers, nor for the player.
+TEST_F(Floor1SetPieces, TheBottlesRattleForAMonsterInTheCorridorOnly) {
+    play(kTheWatcher);
+    EnemyReactionTrigger& bottles = *object("SetPieces/WestCrossBottles").getComponent<EnemyReactionTrigger>();
+    Enemy& monster = *object("Monsters/Monster1").getComponent<Enemy>();
+    monster.setEnabled(false);  // it stands where it is put
+    monster.agent->resetPath();
+    const struct {
+        const char* where;
+        Vec3 monster, player;
+        int reacting;
+    } cases[] = {
+        {"a monster in the corridor", {-14.5f, 0, 26.8f}, kLockers, 1},
+        {"a monster in the showers behind the wall", {-14.5f, 0, 24.9f}, kLockers, 0},
+        {"the player in the corridor", {0, 0, 19}, {-14.5f, 1, 26.8f}, 0},
+    };
+    for (const auto& c : cases) {
+        monster.transform().setPosition(c.monster);
+        player->transform().setPosition(c.player);
+        frames(3);
+        EXPECT_EQ(bottles.reactionState(), c.reacting) << c.where;
+        EXPECT_EQ(bottles.m_AS->isPlaying(), c.reacting == 1) << c.where;
     }
 }
 
