@@ -6,6 +6,7 @@
 #include "platform/app/Validate.h"
 #include "platform/scene/SceneBuilder.h"
 #include "platform/scene/SceneFile.h"
+#include "platform/scene/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST_F(ValidateTest, ChecksTheGivenFilesAndFoldersAndCountsWhatItFinds) {
         "NoSuchScene:1:1: no such scene, file or folder",
         broken + ":3:16: scale 1e20 is outside -10000..10000",
         loud + ":2:3: warning: the settings have no section 'navigaton'; did you mean 'navigation'? (sections: "
-               "navigation, render); it is ignored",
+               "language, navigation, render); it is ignored",
         loud + ":5:42: warning: SoundEmitter.volume 4 is outside 0..1; 1 is used",
         lamp + ":3:36: warning: Light.spotAngle 400 is outside 1..179; 179 is used",
         services + ":2:16: expected a number from 0 to 3600, found -3",
@@ -65,9 +66,14 @@ TEST_F(ValidateTest, ChecksTheGivenFilesAndFoldersAndCountsWhatItFinds) {
     EXPECT_EQ(clean.refused + clean.errors + clean.warnings, 0);
 }
 
-TEST_F(ValidateTest, WithNothingGivenChecksEveryShippedSceneTemplateAndTheServicesFile) {
+TEST_F(ValidateTest, WithNothingGivenChecksEveryShippedSceneTemplateLanguageAndTheServicesFile) {
     const ValidateReport report = validateFiles({});
-    EXPECT_EQ(report.files, static_cast<int>(sceneNames().size() + sceneload::templateNames().size() + 1));
+    Texts texts;
+    std::vector<DocError> errors;
+    texts.loadFolder(assetsRoot() + "/texts", errors);
+    const int languages = static_cast<int>(texts.names().size());
+    EXPECT_GT(languages, 0);
+    EXPECT_EQ(report.files, static_cast<int>(sceneNames().size() + sceneload::templateNames().size() + 1) + languages);
     EXPECT_EQ(report.refused, 0);
     for (const std::string& line : report.lines) ADD_FAILURE() << line;
 }

@@ -266,7 +266,7 @@ TEST_F(SceneFileTest, AbsurdNumbersAndUnreadSettingsAreCaughtAtTheirPlace) {
          "Level.yaml:3:63: warning: SoundEmitter maxDistance 2 is below its minDistance 9; it is raised to it", false},
         {"a misspelt settings section", "settings:\n  navigaton: {agentRadius: 0.4}\nobjects: []\n",
          "Level.yaml:2:3: warning: the settings have no section 'navigaton'; did you mean 'navigation'? (sections: "
-         "navigation, render); it is ignored",
+         "language, navigation, render); it is ignored",
          false},
         {"an unknown key in a settings section", "settings:\n  render: {fogDensty: 0.1}\nobjects: []\n",
          "Level.yaml:2:12: warning: render settings have no key 'fogDensty' (keys: fogColor, fogDensity, ambient); the "

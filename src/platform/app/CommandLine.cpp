@@ -37,7 +37,7 @@ std::string usageText() {
   (no options)            play from the start scene in a window
   --scene NAME            start at that scene (a scene name, or the path of a scene file)
   --touch                 on-screen touch controls; the mouse acts as a finger
-  --headless              simulate without window or sound (needs --seconds)
+  --headless              simulate without window or sound (needs --seconds or --replay)
   --seconds S             simulate S seconds of game time, then stop
   --seed N                random seed (default 1)
   --step DT               fixed frame time of a headless run (default 1/60 s)
@@ -45,7 +45,7 @@ std::string usageText() {
   --dump-state FILE       at the end, write the whole scene state as JSON
   --screenshot FILE.png   render the last frame to a PNG (needs a display or Xvfb)
   --size WxH              window or screenshot size (default 1280x720)
-  --data-dir DIR          where the settings store and the log live
+  --data-dir DIR          where the settings store, the log and the last game's recording live
   --set KEY=VALUE         write a settings-store key before the first scene loads (an int,
                           a number with a point, else a string): --set EnemyMode=2
   --games N               with --headless: N games of the scene one after another, seeds N,
@@ -53,6 +53,8 @@ std::string usageText() {
                           (seed, outcome, time, longest monster stall, peak memory); exit
                           code 1 when a monster jammed or memory grew past its bound
   --player idle|walk      in those games the player stands still or wanders (default walk)
+  --replay FILE           play a recorded game again (windowed or headless); every game is
+                          recorded to DATA_DIR/last-game.replay
   --validate [FILE|DIR]...  check scene, template and services files (default: every
                           shipped one); prints each error and warning as
                           file:line:column: message, then a count of each; exit code 1
@@ -112,6 +114,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         else if (a == "--dump-state") { if (!value(cl.dumpStateFile)) return std::nullopt; }
         else if (a == "--screenshot") { if (!value(cl.screenshotFile)) return std::nullopt; }
         else if (a == "--data-dir") { if (!value(cl.dataDir)) return std::nullopt; }
+        else if (a == "--replay") { if (!value(cl.replayFile)) return std::nullopt; }
         else if (a == "--seconds") {
             double s = 0;
             if (!value(v)) return std::nullopt;
@@ -169,7 +172,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         }
     }
     if (cl.help || cl.version) return cl;  // nothing else is checked when only text is asked for
-    if (cl.headless && !cl.seconds) {
+    if (!cl.replayFile.empty() && !cl.inputFile.empty()) {
+        error = "--replay plays the recorded input; it takes no --input";
+        return std::nullopt;
+    }
+    if (cl.headless && !cl.seconds && cl.replayFile.empty()) {
         error = "--headless needs --seconds S";
         return std::nullopt;
     }
@@ -179,6 +186,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     if (cl.games > 0 && !cl.inputFile.empty()) {
         error = "--games plays with its own walker; it takes no --input script";
+        return std::nullopt;
+    }
+    if (cl.games > 0 && !cl.replayFile.empty()) {
+        error = "--games plays new games; it takes no --replay";
         return std::nullopt;
     }
     return cl;

@@ -30,6 +30,7 @@ struct CommandLine {
     bool walk = true;              // in those games the player wanders (false: stands still)
     // Settings-store keys written before the first scene loads, as KEY and the text of VALUE.
     std::vector<std::pair<std::string, std::string>> settings;
+    std::string replayFile;        // play this recording instead of a new game
 };
 
 // Parses argv; on a bad argument returns nullopt and sets `error`.

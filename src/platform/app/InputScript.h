@@ -20,6 +20,7 @@ struct ScriptEvent {
     float value = 0;        // axis
     Vec2 point{0.0f};       // mouse, click, touch
     int touchId = 0;        // touch
+    std::string source;  // the line as written
 };
 
 class InputScript {

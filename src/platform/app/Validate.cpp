@@ -5,6 +5,7 @@
 #include "platform/scene/SceneBuilder.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Texts.h"
 #include "platform/services/ServiceSettings.h"
 
 #include <algorithm>
@@ -70,6 +71,20 @@ ValidateReport validateFiles(const std::vector<std::string>& paths) {
     report.refused += static_cast<int>(missing.size());
 
     Runtime runtime;
+    // The language tables first: scenes read texts by key from them. They are checked with
+    // everything shipped.
+    std::vector<DocError> textErrors, textWarnings;
+    runtime.texts().loadFolder(assetsRoot() + "/texts", textErrors);
+    if (paths.empty()) {
+        runtime.texts().check(textErrors, textWarnings);
+        report.files += static_cast<int>(runtime.texts().names().size());
+        if (!textErrors.empty()) ++report.refused;
+        for (const DocError& e : textErrors) note(e);
+        for (DocError w : textWarnings) {
+            w.warning = true;
+            note(w);
+        }
+    }
     for (const std::string& file : files) {
         ++report.files;
         std::vector<DocError> errors, warnings;

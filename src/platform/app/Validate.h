@@ -16,7 +16,7 @@ struct ValidateReport {
 };
 
 // Checks the given files and the .yaml files below the given folders (nothing given: every
-// shipped scene and template, and the services file). A file named services.yaml holds the
+// shipped scene and template, the services file and the language tables). A file named services.yaml holds the
 // services' settings; one whose top holds `object:` is a template, any other a scene; a name
 // that is no path is a shipped scene's name.
 ValidateReport validateFiles(const std::vector<std::string>& paths);

@@ -1,9 +1,11 @@
 #include "platform/scene/SceneFile.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/SceneBuilder.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/Texts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,6 +78,27 @@ void checkUnplacedTemplates(Scene& scene, AssetStore& assets, sceneload::LoadSes
     }
 }
 
+// The language the scene's texts are read in: its settings' `language` (a table's name)
+// when set, else the stored "Language".
+int chooseLanguage(Scene& scene, LoadContext& ctx) {
+    Texts& texts = scene.runtime().texts();
+    const DocNode* pinned = scene.settingsSection("language");
+    if (!pinned) return texts.chosen(scene.runtime().settings());
+    if (pinned->isScalar())
+        if (const Language* language = texts.find(pinned->scalar())) return language->id();
+    ctx.error(*pinned, "no language " + pinned->describe() + " among the texts (" + sceneload::joinNames(texts.names()) +
+                           ")");
+    return 0;
+}
+
+// Whether the language is among the tables is told when the scene is built.
+[[maybe_unused]] const bool g_languageSectionRegistered = [] {
+    registerSettingsSection("language", [](const DocNode& section, LoadContext& ctx) {
+        if (!section.isScalar()) ctx.error(section, "expected the name of a language, found " + section.describe());
+    });
+    return true;
+}();
+
 }  // namespace
 
 void registerSettingsSection(std::string name, SettingsSectionCheck check) {
@@ -113,6 +136,7 @@ bool buildScene(const DocNode& root, const std::string& file, Scene& scene, Asse
                                                   " (sections: " + sceneload::joinNames(accepted) + ")");
                 }
             }
+            scene.setLanguage(chooseLanguage(scene, builder.context(origin)));
             if (objects && objects->isSequence()) {
                 for (size_t i = 0; i < objects->size(); ++i) builder.buildObject((*objects)[i], nullptr, origin);
             } else if (objects && !objects->isNull()) {
