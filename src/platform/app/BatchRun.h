@@ -3,7 +3,7 @@
 // after another in one process, the level loaded afresh for each, seeds N, N+1, ... A game
 // ends when the player is caught, wins, or after S seconds of game time. One line a game:
 //
-//   game 3 seed 44: caught at 37.2 s, longest stall 1.3 s, peak 61.8 MB
+//   game seed 44: caught at 37.2 s, longest stall 1.3 s, peak 61.8 MB
 //
 // then a summary. The exit code is 1 when any game jammed a monster (a patrolling monster
 // that got nowhere for kJamSeconds) or when memory grew past the bound: the peak of a game
