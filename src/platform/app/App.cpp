@@ -54,7 +54,8 @@ RecordingHeader recordingHeaderOf(const CommandLine& cl, bool windowed) {
 
 // The recording starts before the first scene loads, so the store and the input model it
 // keeps are those the scene's first hooks saw.
-bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script, GameRecorder& recorder, bool windowed) {
+bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script, GameRecorder& recorder, bool windowed,
+                InputAgent* agent = nullptr) {
     configureServices(runtime, assetsRoot(), dataDirOf(cl));
     const RecordingHeader header = recordingHeaderOf(cl, windowed);
     recorder.begin(runtime, header, &script);
@@ -62,8 +63,9 @@ bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script, Ga
         std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", header.scene.c_str());
         return false;
     }
-    runtime.setInputHook([&script, &recorder](Runtime& rt) {
+    runtime.setInputHook([&script, &recorder, agent](Runtime& rt) {
         script.apply(rt);
+        if (agent) agent->feed(rt);
         recorder.recordFrame(rt);
     });
     return true;
@@ -146,17 +148,18 @@ int runValidate() {
     return bad == 0 ? 0 : 1;
 }
 
-int runHeadless(const CommandLine& cl) {
+int runHeadless(const CommandLine& cl, InputAgent* agent) {
     const std::string dataDir = dataDirOf(cl);
     InputScript script;
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
     if (cl.touch) runtime.input().pinMode(InputMode::Touch);
     GameRecorder recorder;
-    if (!startScene(cl, runtime, script, recorder, false)) return 2;
+    if (!startScene(cl, runtime, script, recorder, false, agent)) return 2;
     runFixedFrames(cl, runtime, [] { return false; });
     log::info("run", "headless run ended after {} frames ({:.3f} s of run time)", runtime.time().frameCount,
               runtime.time().unscaledTime);
+    if (agent) std::printf("%s\n", agent->summary().c_str());
     keepRecording(recorder, dataDir);
     if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) return 2;
     return 0;
@@ -244,10 +247,10 @@ int runReplay(const CommandLine& cl) {
     return rc;
 }
 
-int runApp(const CommandLine& cl) {
+int runApp(const CommandLine& cl, InputAgent* agent) {
     if (cl.validate) return runValidate();
     if (!cl.replayFile.empty()) return runReplay(cl);
-    if (cl.headless) return runHeadless(cl);
+    if (cl.headless) return runHeadless(cl, agent);
     return runWindowed(cl);
 }
 
