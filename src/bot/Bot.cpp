@@ -96,7 +96,8 @@ void Bot::see(Scene& scene, const Camera& camera, Vec2 screen) {
 }
 
 void Bot::setGoal(Goal goal, Known* target, Vec3 destination, const std::vector<Vec3>& path) {
-    if (goal != m_goal) log::debug("bot", "{:.1f} s: {}", m_now, goalName(goal));
+    log::debug("bot", "{:.1f} s: {} towards ({:.1f}, {:.1f}, {:.1f}), {} corners", m_now, goalName(goal), destination.x,
+               destination.y, destination.z, path.size());
     if (goal == Goal::Flee && m_goal != Goal::Flee) ++m_flights;
     m_goal = goal;
     m_target = target ? target->object : Ref<SceneObject>();
@@ -124,8 +125,12 @@ bool Bot::fleeFrom(Vec3 feet) {
 bool Bot::chooseTarget(Vec3 feet) {
     std::vector<Vec3> path;
     Vec3 stand;
+    // Where to stand: on the bot's side of the thing, a step from it.
     auto pathNear = [&](const Known& k) {
-        return m_map.standPoint(k.position, 2.5f, stand) && m_map.pathTo(feet, stand, path);
+        Vec3 side = Vec3(feet.x - k.position.x, 0, feet.z - k.position.z);
+        side = glm::length(side) > 1e-3f ? glm::normalize(side) : Vec3(0, 0, -1);
+        return m_map.standPoint(k.position + side * 1.0f - Vec3(0, 1.0f, 0), 2.0f, stand) &&
+               m_map.pathTo(feet, stand, path);
     };
     // The nearest thing to take, then a door to try a key on, then the exit.
     Known* best = nullptr;
@@ -359,8 +364,8 @@ void Bot::feed(Runtime& runtime) {
 std::string Bot::summary() const {
     const char* outcome = m_wonAt >= 0 ? "won" : m_caughtAt >= 0 ? "caught" : "unfinished";
     const double at = m_wonAt >= 0 ? m_wonAt : m_caughtAt >= 0 ? m_caughtAt : m_now;
-    return fmt::format("bot: {} at {:.1f} s, pictures {}/{}, places seen {}/{}, taps {}, key drags {}, flights {}, skill {:.2f}",
-                       outcome, at, m_picturesFound, m_picturesNeeded, m_map.visitedCount(), m_map.placeCount(), m_taps,
+    return fmt::format("bot: {} at {:.1f} s, pictures {}/{}, slots {}, places seen {}/{}, taps {}, key drags {}, flights {}, skill {:.2f}",
+                       outcome, at, m_picturesFound, m_picturesNeeded, m_hud.bound() ? m_hud.slotCount() : 0, m_map.visitedCount(), m_map.placeCount(), m_taps,
                        m_drags, m_flights, m_level);
 }
 
