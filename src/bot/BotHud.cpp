@@ -5,6 +5,7 @@
 #include "interaction/Slot.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UIRect.h"
@@ -53,7 +54,10 @@ Vec2 BotHud::slotPoint(int i) const {
 
 bool BotHud::cutscenePoint(Vec2& out) const {
     if (!m_game || !shown(m_game->m_cutscenePanel)) return false;
-    UIRect* rect = m_game->m_cutscenePanel->getComponent<UIRect>();
+    // Its button (the panel itself, or one on it such as "Continue").
+    Button* button = m_game->m_cutscenePanel->getComponentInChildren<Button>();
+    SceneObject& pressed = button ? button->sceneObject() : *m_game->m_cutscenePanel;
+    UIRect* rect = pressed.getComponent<UIRect>();
     out = rect ? rect->screenRect().center() : Vec2(-1.0f);
     return rect != nullptr;
 }

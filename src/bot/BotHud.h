@@ -26,7 +26,7 @@ public:
     int slotCount() const;
     // The centre of slot i's icon, in screen pixels.
     Vec2 slotPoint(int i) const;
-    // Where to tap to dismiss the cutscene, when it is up.
+    // Where to tap to dismiss the cutscene (its button), when it is up.
     bool cutscenePoint(Vec2& out) const;
     bool caught() const;
     bool won() const;
