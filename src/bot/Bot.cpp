@@ -21,6 +21,9 @@ constexpr float kAimTolerance = 5.0f;  // degrees off the thing still good for a
 constexpr double kStuckAfter = 2.5;    // seconds without half a metre of progress
 constexpr double kGiveUpGoal = 25.0;   // seconds on one goal before trying another
 constexpr int kMaxTaps = 4;
+constexpr double kFleeMemory = 4.0;    // seconds a seen monster keeps the bot running
+constexpr double kAvoidMemory = 12.0;  // seconds it keeps away from where a monster was
+constexpr float kAvoidRadius = 6.0f;
 
 float flatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 float headingOf(Vec3 d) { return glm::degrees(std::atan2(d.x, d.z)); }
@@ -80,6 +83,8 @@ void Bot::see(Scene& scene, const Camera& camera, Vec2 screen) {
     m_eyes.look(scene, camera, screen, m_skill.sightDistance, m_sightings);
     for (const Sighting& s : m_sightings) {
         Known* k = remembered(s.object.get());
+        const bool newMonster = s.kind == SeenKind::Monster && (!k || m_now - k->lastSeen > 1.0);
+        if (newMonster) log::debug("bot", "{:.1f} s: a monster in sight at {:.1f} m", m_now, s.distance);
         if (!k) {
             m_known.push_back({s.kind, s.object, s.position, s.object->transform().parent(), m_now, m_now});
             continue;
@@ -96,7 +101,8 @@ void Bot::see(Scene& scene, const Camera& camera, Vec2 screen) {
 }
 
 void Bot::setGoal(Goal goal, Known* target, Vec3 destination, const std::vector<Vec3>& path) {
-    log::debug("bot", "{:.1f} s: {} towards ({:.1f}, {:.1f}, {:.1f}), {} corners", m_now, goalName(goal), destination.x,
+    if (goal != m_goal || glm::distance(destination, m_destination) > 0.5f)
+        log::debug("bot", "{:.1f} s: {} towards ({:.1f}, {:.1f}, {:.1f}), {} corners", m_now, goalName(goal), destination.x,
                destination.y, destination.z, path.size());
     if (goal == Goal::Flee && m_goal != Goal::Flee) ++m_flights;
     m_goal = goal;
@@ -110,14 +116,16 @@ void Bot::setGoal(Goal goal, Known* target, Vec3 destination, const std::vector<
 bool Bot::fleeFrom(Vec3 feet) {
     const Known* nearest = nullptr;
     for (const Known& k : m_known)
-        if (k.kind == SeenKind::Monster && ready(k) && m_now - k.lastSeen < 1.0 &&
+        if (k.kind == SeenKind::Monster && ready(k) && m_now - k.lastSeen < kFleeMemory &&
             (!nearest || flatDistance(k.position, feet) < flatDistance(nearest->position, feet)))
             nearest = &k;
     if (!nearest) return false;
-    if (m_goal == Goal::Flee && m_corner < m_path.size() && m_now - m_goalSince < 3.0) return true;
+    const bool fleeing = m_goal == Goal::Flee && m_corner < m_path.size();
+    if (fleeing && m_now - m_goalSince < 3.0) return true;
     Vec3 place;
     std::vector<Vec3> path;
-    if (!m_map.fleePlace(feet, nearest->position, place, path)) return false;
+    // No better way out: keep to the one it is on.
+    if (!m_map.fleePlace(feet, nearest->position, place, path)) return fleeing;
     setGoal(Goal::Flee, nullptr, place, path);
     return true;
 }
@@ -132,10 +140,17 @@ bool Bot::chooseTarget(Vec3 feet) {
         return m_map.standPoint(k.position + side * 1.0f - Vec3(0, 1.0f, 0), 2.0f, stand) &&
                m_map.pathTo(feet, stand, path);
     };
+    // Near where a monster was seen lately is no place to go.
+    auto dangerous = [this](Vec3 p) {
+        for (const Known& k : m_known)
+            if (k.kind == SeenKind::Monster && m_now - k.lastSeen < kAvoidMemory && flatDistance(k.position, p) < kAvoidRadius)
+                return true;
+        return false;
+    };
     // The nearest thing to take, then a door to try a key on, then the exit.
     Known* best = nullptr;
     for (Known& k : m_known)
-        if (isTakeable(k.kind) && ready(k) && !k.done && k.taps < kMaxTaps &&
+        if (isTakeable(k.kind) && ready(k) && !k.done && k.taps < kMaxTaps && !dangerous(k.position) &&
             (!best || glm::distance(k.position, feet) < glm::distance(best->position, feet)))
             best = &k;
     if (best && pathNear(*best)) {
@@ -163,9 +178,14 @@ bool Bot::chooseTarget(Vec3 feet) {
             return true;
         }
     Vec3 place;
-    if (m_map.nextPlace(feet, place, path)) {
+    if (m_map.nextPlace(feet, place, path, dangerous)) {
         setGoal(Goal::Explore, nullptr, place, path);
         return true;
+    }
+    // Every way on leads past the monster: wait where it is until that is forgotten.
+    if (m_map.nextPlace(feet, place, path, {})) {
+        setGoal(Goal::Idle, nullptr, feet, {});
+        return false;
     }
     // Everything reachable has been seen: look round again, with what it has learned.
     if (m_map.visitedCount() > 0) {

@@ -70,11 +70,11 @@ bool BotMap::pathTo(Vec3 from, Vec3 to, std::vector<Vec3>& path) const {
     return m_navigation->findPath(from, to, path) == NavPathStatus::Complete && !path.empty();
 }
 
-bool BotMap::nextPlace(Vec3 from, Vec3& place, std::vector<Vec3>& path) {
+bool BotMap::nextPlace(Vec3 from, Vec3& place, std::vector<Vec3>& path, const std::function<bool(Vec3)>& avoid) {
     // Nearest first by straight line; the first few with a whole path compete on its length.
     std::vector<std::pair<float, size_t>> order;
     for (size_t i = 0; i < m_places.size(); ++i)
-        if (!m_places[i].visited) order.push_back({glm::distance(from, m_places[i].position), i});
+        if (!m_places[i].visited && !(avoid && avoid(m_places[i].position))) order.push_back({glm::distance(from, m_places[i].position), i});
     std::sort(order.begin(), order.end());
     float best = std::numeric_limits<float>::max();
     int tried = 0;
@@ -86,6 +86,9 @@ bool BotMap::nextPlace(Vec3 from, Vec3& place, std::vector<Vec3>& path) {
             continue;
         }
         ++tried;
+        bool refused = false;
+        for (const Vec3& c : candidate) refused = refused || (avoid && avoid(c));
+        if (refused) continue;
         const float length = pathLength(from, candidate);
         if (length < best) {
             best = length;

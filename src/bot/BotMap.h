@@ -5,6 +5,7 @@
 
 #include "platform/core/Types.h"
 
+#include <functional>
 #include <vector>
 
 namespace gloam {
@@ -23,8 +24,9 @@ public:
     void markVisited(Vec3 at);
     // Forgets which places the bot has been to (everything explored, look again).
     void forgetVisits();
-    // The nearest place not yet visited with a whole path from `from`; false when none.
-    bool nextPlace(Vec3 from, Vec3& place, std::vector<Vec3>& path);
+    // The nearest place not yet visited with a whole path from `from`, none of whose corners
+    // `avoid` refuses; false when none.
+    bool nextPlace(Vec3 from, Vec3& place, std::vector<Vec3>& path, const std::function<bool(Vec3)>& avoid);
     // A whole path; false when there is none.
     bool pathTo(Vec3 from, Vec3 to, std::vector<Vec3>& path) const;
     // A place away from `danger` with a whole path, the far side from it preferred.
