@@ -21,7 +21,7 @@ constexpr float kAimTolerance = 5.0f;  // degrees off the thing still good for a
 constexpr double kStuckAfter = 2.5;    // seconds without half a metre of progress
 constexpr double kGiveUpGoal = 25.0;   // seconds on one goal before trying another
 constexpr int kMaxTaps = 4;
-constexpr double kFleeMemory = 4.0;    // seconds a seen monster keeps the bot running
+constexpr double kFleeMemory = 1.5; // seconds a seen monster keeps the bot running
 constexpr double kAvoidMemory = 12.0;  // seconds it keeps away from where a monster was
 constexpr float kAvoidRadius = 6.0f;
 
