@@ -26,6 +26,7 @@ namespace {
 constexpr int kFloatsPerLight = 16;  // four vec4 in std140
 constexpr Color kMissingMaterialColor{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr float kStatsFontPoints = 16.0f;
+constexpr float kMinRenderScale = 0.25f;
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 float unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
@@ -149,6 +150,12 @@ void Renderer::ensureTargets(int width, int height) {
     m_targetHeight = height;
 }
 
+void Renderer::setRenderScale(float scale) {
+    const float usable = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
+    if (usable != scale) log::warn("render", "render scale {} is outside {}..1; drawing at {}", scale, kMinRenderScale, usable);
+    m_renderScale = usable;
+}
+
 void Renderer::render(Runtime& runtime, Vec2 drawable) {
     const auto now = std::chrono::steady_clock::now();
     if (m_lastFrame.time_since_epoch().count() != 0) {
@@ -171,7 +178,6 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
     Scene* scene = runtime.scene();
     if (scene) {
         m_list.gather(*scene);
-        ensureTargets(width, height);
         const RenderSettings* settings = scene->service<RenderSettings>();
         const float time = static_cast<float>(std::fmod(runtime.time().unscaledTime, 1000.0));
         for (const CameraItem& item : m_list.cameras()) {
@@ -179,8 +185,21 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
             rect = Vec4(std::round(rect.x), std::round(rect.y), std::round(rect.z), std::round(rect.w));
             if (rect.z < 1 || rect.w < 1) continue;
             ++m_stats.cameras;
-            drawCamera(item, rect, settings);
-            composite(item, rect, drawable, time);
+            if (!item.post && m_renderScale >= 1.0f) {
+                // Nothing works on the finished image: the view goes straight into the window.
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                drawCamera(item, rect, settings);
+                continue;
+            }
+            ++m_stats.offscreenCameras;
+            // The scaled view sits in the image's corner; the image fits the scaled window.
+            ensureTargets(std::max(1, static_cast<int>(std::ceil(drawable.x * m_renderScale))),
+                          std::max(1, static_cast<int>(std::ceil(drawable.y * m_renderScale))));
+            const Vec4 source(0, 0, std::clamp(std::round(rect.z * m_renderScale), 1.0f, static_cast<float>(m_targetWidth)),
+                              std::clamp(std::round(rect.w * m_renderScale), 1.0f, static_cast<float>(m_targetHeight)));
+            glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+            drawCamera(item, source, settings);
+            composite(item, source, rect, time);
         }
     }
 
@@ -194,12 +213,12 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
     checkErrors("frame");
 }
 
-void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSettings* settings) {
+void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSettings* settings) {
     const Camera& camera = *item.camera;
-    const GLint x = static_cast<GLint>(rect.x), y = static_cast<GLint>(rect.y);
-    const GLsizei w = static_cast<GLsizei>(rect.z), h = static_cast<GLsizei>(rect.w);
+    const GLint x = static_cast<GLint>(target.x), y = static_cast<GLint>(target.y);
+    const GLsizei w = static_cast<GLsizei>(target.z), h = static_cast<GLsizei>(target.w);
+    m_stats.viewPixels = Vec2(target.z, target.w);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -207,7 +226,7 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSetting
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const Mat4 viewProjection = camera.projectionMatrix(rect.z / rect.w) * camera.viewMatrix();
+    const Mat4 viewProjection = camera.projectionMatrix(target.z / target.w) * camera.viewMatrix();
     const Frustum frustum = Frustum::fromMatrix(viewProjection);
     const Vec3 eye = camera.transform().position();
 
@@ -234,15 +253,20 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSetting
                         static_cast<GLsizeiptr>(m_viewLights.size() * kFloatsPerLight * sizeof(float)), m_lightData.data());
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_lightBuffer);
 
-    // Visible renderers, nearest first, so the depth test rejects hidden surfaces early.
+    // Visible renderers, nearest first, so the depth test rejects hidden surfaces before
+    // they are shaded. The distance is to the object's box: a long wall beside the camera
+    // is near however far its middle lies.
     m_order.clear();
     const auto& draws = m_list.draws();
     for (size_t i = 0; i < draws.size(); ++i) {
         const DrawItem& d = draws[i];
-        if (!camera.cullingMask.contains(d.layer) || !frustum.intersectsSphere(d.centre, d.radius)) continue;
-        m_order.push_back({glm::length(d.centre - eye) - d.radius, static_cast<int>(i)});
+        if (!camera.cullingMask.contains(d.layer) || !frustum.intersectsSphere(d.centre, d.radius) ||
+            !frustum.intersectsBox(d.box))
+            continue;
+        m_order.push_back({d.box.distanceTo(eye), static_cast<int>(i)});
     }
-    std::sort(m_order.begin(), m_order.end(), [](const SortEntry& a, const SortEntry& b) { return a.key < b.key; });
+    std::sort(m_order.begin(), m_order.end(),
+              [](const SortEntry& a, const SortEntry& b) { return a.key < b.key || (a.key == b.key && a.index < b.index); });
     m_stats.culled += static_cast<int>(draws.size() - m_order.size());
 
     glEnable(GL_DEPTH_TEST);
@@ -285,11 +309,12 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSetting
         setUniform(m_su.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
         setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
         glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
-        const int count = chooseLights(m_viewLights, m_viewSlots, d.centre, d.radius, chosen, shaders::kLightsPerObject);
+        const int count = chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject);
         setUniform(m_su.lightCount, count);
         if (count > 0) {
             glUniform1iv(m_su.lightIndex, count, chosen);
             ++m_stats.litObjects;
+            m_stats.objectLights += count;
         }
         glBindVertexArray(gm->vao);
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -301,7 +326,7 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSetting
     glDisable(GL_DEPTH_TEST);
 }
 
-void Renderer::composite(const CameraItem& item, Vec4 rect, Vec2 drawable, float time) {
+void Renderer::composite(const CameraItem& item, Vec4 source, Vec4 rect, float time) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const GLint x = static_cast<GLint>(rect.x), y = static_cast<GLint>(rect.y);
     const GLsizei w = static_cast<GLsizei>(rect.z), h = static_cast<GLsizei>(rect.w);
@@ -312,7 +337,8 @@ void Renderer::composite(const CameraItem& item, Vec4 rect, Vec2 drawable, float
     setUniform(m_pu.scene, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_colorTexture);
-    setUniform(m_pu.source, Vec4(rect.x / drawable.x, rect.y / drawable.y, rect.z / drawable.x, rect.w / drawable.y));
+    const Vec2 size(static_cast<float>(m_targetWidth), static_cast<float>(m_targetHeight));
+    setUniform(m_pu.source, Vec4(source.x / size.x, source.y / size.y, source.z / size.x, source.w / size.y));
     if (item.post) {
         const PostSettings s = item.post->settings();
         setUniform(m_pu.effects, 1);
