@@ -136,6 +136,7 @@ void BM_DrawFloor1(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
     state.counters["draws"] = s.drawCalls;
     state.counters["view_lights"] = s.viewLights;
+    state.counters["lights_per_object"] = s.drawCalls ? static_cast<double>(s.objectLights) / s.drawCalls : 0.0;
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     runtime.setBackend(nullptr);
 }

@@ -69,7 +69,7 @@ bool Renderer::init(float dpiScale) {
 
     const Program& s = *m_surface;
     m_su = {s.uniform("uModel"),     s.uniform("uNormalMatrix"), s.uniform("uViewProjection"), s.uniform("uTiling"),
-            s.uniform("uLightCount"), s.uniform("uLightIndex"),  s.uniform("uColor"),          s.uniform("uEmission"),
+            s.uniform("uLightCounts"), s.uniform("uLightIndex"),  s.uniform("uColor"),          s.uniform("uEmission"),
             s.uniform("uTexture"),   s.uniform("uAmbient"),      s.uniform("uFogColor"),       s.uniform("uFogDensity"),
             s.uniform("uCameraPosition")};
     const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
@@ -238,7 +238,7 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
         const ViewLight& l = m_list.lights()[static_cast<size_t>(index)];
         float* d = &m_lightData[m_viewLights.size() * kFloatsPerLight];
         const float type = l.type == LightType::Point ? 0.0f : l.type == LightType::Spot ? 1.0f : 2.0f;
-        const float values[kFloatsPerLight] = {l.position.x, l.position.y, l.position.z, std::max(l.range, 1e-3f),
+        const float values[kFloatsPerLight] = {l.position.x, l.position.y, l.position.z, 1.0f / std::max(l.range, 1e-3f),
                                                l.direction.x, l.direction.y, l.direction.z, type,
                                                l.color.x, l.color.y, l.color.z, 1.0f,
                                                l.cosOuter, std::max(l.cosInner, l.cosOuter + 1e-4f), 0.0f, 0.0f};
@@ -310,7 +310,8 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
         setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
         glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
         const int count = chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject);
-        setUniform(m_su.lightCount, count);
+        const glm::ivec3 kinds = groupByKind(chosen, count);
+        glUniform3i(m_su.lightCounts, kinds.x, kinds.y, kinds.z);
         if (count > 0) {
             glUniform1iv(m_su.lightIndex, count, chosen);
             ++m_stats.litObjects;
@@ -324,6 +325,23 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
     glFrontFace(GL_CCW);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+}
+
+glm::ivec3 Renderer::groupByKind(int* chosen, int count) const {
+    // Point lamps first, then spots, then directional lights, each kind in the order chosen.
+    int grouped[shaders::kLightsPerObject];
+    glm::ivec3 kinds(0);
+    int at = 0;
+    for (int kind = 0; kind < 3; ++kind)
+        for (int k = 0; k < count; ++k) {
+            const LightType type = m_viewLights[static_cast<size_t>(chosen[k])].type;
+            const int of = type == LightType::Point ? 0 : type == LightType::Spot ? 1 : 2;
+            if (of != kind) continue;
+            grouped[at++] = chosen[k];
+            ++kinds[kind];
+        }
+    std::copy(grouped, grouped + count, chosen);
+    return kinds;
 }
 
 void Renderer::composite(const CameraItem& item, Vec4 source, Vec4 rect, float time) {

@@ -94,6 +94,8 @@ private:
     // Spreads `source` pixels of the off-screen image over `rect` of the window.
     void composite(const CameraItem& item, Vec4 source, Vec4 rect, float time);
     void drawStats(Vec2 drawable);
+    // Orders an object's chosen lights by kind, as the surface shader reads them.
+    glm::ivec3 groupByKind(int* chosen, int count) const;
     const GpuMesh* gpuMesh(const Mesh& mesh);
     GLuint gpuTexture(const Texture* texture);
 
@@ -101,7 +103,7 @@ private:
     std::unique_ptr<Program> m_post;
     std::unique_ptr<TextDrawer> m_text;
     struct SurfaceUniforms {
-        GLint model, normalMatrix, viewProjection, tiling, lightCount, lightIndex, color, emission, texture, ambient,
+        GLint model, normalMatrix, viewProjection, tiling, lightCounts, lightIndex, color, emission, texture, ambient,
             fogColor, fogDensity, cameraPosition;
     } m_su{};
     struct PostUniforms {
