@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/navigation/NavAgent.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavigationStatic.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
@@ -15,6 +16,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <chrono>
 #include <cmath>
 #include <type_traits>
 
@@ -110,7 +112,26 @@ void NavigationWorld::collectGeometry(NavGeometry& out) const {
 bool NavigationWorld::bake() {
     NavGeometry geometry;
     collectGeometry(geometry);
-    return bakeGeometry(geometry);
+    // Without a data folder (tests, tools) there is nowhere to keep a mesh.
+    const std::string& dataDir = m_scene.runtime().options().dataDir;
+    if (dataDir.empty() || geometry.triangleCount() == 0) return bakeGeometry(geometry);
+
+    const auto started = std::chrono::steady_clock::now();
+    const uint64_t key = navMeshCacheKey(geometry, m_settings);
+    const std::string path = navMeshCachePath(dataDir, m_scene.name(), key);
+    NavBakeResult cached;
+    if (readNavMeshCache(path, key, cached) == NavCacheRead::Read) {
+        if (geometry.rejectedTriangles > 0)
+            log::warn("navigation", "scene '{}': {} triangles with vertices out of range or not finite are left out",
+                      m_scene.name(), geometry.rejectedTriangles);
+        log::info("navigation", "scene '{}': navigation mesh of {} polygons in {} tiles read from the cache in {:.1f} ms",
+                  m_scene.name(), cached.polygons, cached.tiles,
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        return adopt(std::move(cached));
+    }
+    const bool baked = bakeGeometry(geometry);
+    if (baked && m_mesh) writeNavMeshCache(path, key, *m_mesh, m_polygons, m_tiles);
+    return baked;
 }
 
 bool NavigationWorld::bakeGeometry(const NavGeometry& geometry) {

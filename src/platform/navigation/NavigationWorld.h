@@ -6,7 +6,9 @@
 // Rigidbody (on itself or above it) on the layers that `settings: navigation: layers:`
 // names, plus whatever a NavigationStatic marks; the character mover and agents' own
 // colliders are never baked. A scene built in code calls bake() once it is built, and a
-// level that moves its static geometry may bake again. The crowd moves the agents after
+// level that moves its static geometry may bake again. With a data folder, a mesh baked
+// from the same geometry and settings before is read from its cache instead
+// (NavMeshCache.h). The crowd moves the agents after
 // the frame ticks in steps of at most 1/30 s of the scaled frame time, in the order they
 // were enabled, so the same inputs give the same positions bit for bit.
 //
