@@ -1,5 +1,7 @@
 #include "platform/app/App.h"
 
+#include "platform/app/DisplaySettings.h"
+#include "platform/app/FramePacer.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/StateDump.h"
 #include "platform/app/WindowBackend.h"
@@ -101,6 +103,9 @@ int runWindowed(const CommandLine& cl) {
     options.width = cl.width;
     options.height = cl.height;
     options.touchMode = cl.touch;
+    // Read once, before the first frame.
+    const DisplaySettings display = DisplaySettings::read(runtime.settings());
+    options.renderScale = display.renderScale;
     // A timed run that only wants its picture needs no window on the screen.
     options.hidden = !cl.screenshotFile.empty() && cl.seconds.has_value();
     std::unique_ptr<WindowBackend> window = WindowBackend::create(options);
@@ -110,18 +115,26 @@ int runWindowed(const CommandLine& cl) {
         return 2;
     }
     runtime.setBackend(window.get());
+    if (display.frameCap > 0)
+        log::info("window", "the 3-D view at {:.0f}% of the window's resolution; at most {} frames a second",
+                  display.renderScale * 100.0f, display.frameCap);
+    else
+        log::info("window", "the 3-D view at {:.0f}% of the window's resolution; no cap on frames a second",
+                  display.renderScale * 100.0f);
     if (!startScene(cl, runtime, script)) return 2;
     if (cl.seconds) {
         // A timed run steps the fixed frame time, as a headless run does, so it repeats.
         runFixedFrames(cl, runtime, [&] { return window->closeRequested(); });
     } else {
         using Clock = std::chrono::steady_clock;
+        FramePacer pacer(display.frameCap);
         auto last = Clock::now();
         while (!runtime.quitRequested() && !window->closeRequested()) {
             auto now = Clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             runtime.step(dt);
+            pacer.wait();
         }
     }
     int rc = 0;

@@ -33,6 +33,7 @@ struct WindowOptions {
     bool hidden = false;     // no window on the screen (screenshots, tests)
     bool showStats = false;
     bool sound = true;       // open the default sound device (silent play when there is none)
+    float renderScale = 1.0f;  // the 3-D view's part of the window's resolution (the interface is always full)
     std::string title = "gloam";
 };
 
