@@ -3,7 +3,8 @@
 // and from three of the level's patrol waypoints, each looking toward the next waypoint.
 // The places come from the scene file, so the benchmark follows the level when it changes.
 // The game is paused once the opening text is gone, so every frame shows the same view.
-// Reports the median frame (the figure to hold under 16.7 ms) beside the mean.
+// Reports the median frame (the figure to hold under 16.7 ms) beside the mean, at full
+// render scale and at 75%, and with an image effect on the player's camera.
 // Run under `xvfb-run -a` or with SDL_VIDEODRIVER=offscreen.
 
 #include "CountingAllocator.h"
@@ -66,13 +67,17 @@ bool choosePlace(Scene& scene, int index, Place& out) {
     return true;
 }
 
-void BM_DrawFloor1(benchmark::State& state) {
+// Draws Floor1 from `placeIndex` with the 3-D view at `scale` of the window. With
+// `addEffect`, a camera the level leaves without an image effect gets one with the
+// effect's own defaults, to show what an effect costs on this level.
+void drawFloor1(benchmark::State& state, int placeIndex, float scale, bool addEffect) {
     WindowOptions options;
     options.width = 1280;
     options.height = 720;
     options.hidden = true;
     options.vsync = false;
     options.sound = false;
+    options.renderScale = scale;
     auto window = WindowBackend::create(options);
     if (!window) {
         state.SkipWithError("no display or no OpenGL 3.3 context");
@@ -86,7 +91,7 @@ void BM_DrawFloor1(benchmark::State& state) {
     }
     Scene& scene = *runtime.scene();
     Place place;
-    if (!choosePlace(scene, static_cast<int>(state.range(0)), place)) {
+    if (!choosePlace(scene, placeIndex, place)) {
         state.SkipWithError("Floor1 has too few waypoints");
         return;
     }
@@ -106,6 +111,17 @@ void BM_DrawFloor1(benchmark::State& state) {
         body->transform().setEulerAngles(Vec3(0, place.yawDegrees, 0));
     }
     runtime.setTimeScale(0);
+    runtime.step(1.0f / 60);
+    int effects = 0;
+    for (const Camera* camera : scene.findAll<Camera>()) {
+        const PostProcessor* own = camera->getComponent<PostProcessor>();
+        if (own && own->enabled()) ++effects;
+    }
+    for (const PostProcessor* p : scene.findAll<PostProcessor>())
+        if (p->enabled() && !p->getComponent<Camera>()) ++effects;
+    if (addEffect && effects == 0) {
+        if (SceneObject* eye = scene.findByPath("Player/Body/PlayerCamera/Eye")) eye->addComponent<PostProcessor>();
+    }
     for (int i = 0; i < 30; ++i) runtime.step(1.0f / 60);  // uploads, shader variants, capacities
     glFinish();
 
@@ -126,7 +142,9 @@ void BM_DrawFloor1(benchmark::State& state) {
     const double cpuMs = processCpuMs() - cpuStarted;
     // GLOAM_BENCH_SHOTS=DIR keeps a picture of each place, to compare the look between builds.
     if (const char* dir = std::getenv("GLOAM_BENCH_SHOTS"))
-        window->saveScreenshot(std::string(dir) + "/floor1_place" + std::to_string(state.range(0)) + ".png");
+        window->saveScreenshot(std::string(dir) + "/floor1_place" + std::to_string(placeIndex) + "_scale" +
+                               std::to_string(static_cast<int>(std::lround(scale * 100))) + (addEffect ? "_effect" : "") +
+                               ".png");
     std::sort(frameMs.begin(), frameMs.end());
     const gl::RenderStats& s = window->renderer().stats();
     state.counters["median_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];
@@ -137,10 +155,27 @@ void BM_DrawFloor1(benchmark::State& state) {
     state.counters["draws"] = s.drawCalls;
     state.counters["view_lights"] = s.viewLights;
     state.counters["lights_per_object"] = s.drawCalls ? static_cast<double>(s.objectLights) / s.drawCalls : 0.0;
-    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    state.counters["offscreen"] = s.offscreenCameras;
+    state.SetLabel(std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) +
+                   (effects > 0 ? ", the level's own image effect" : addEffect ? ", an image effect added" : ", no image effect"));
     runtime.setBackend(nullptr);
 }
-BENCHMARK(BM_DrawFloor1)->DenseRange(0, 3)->ArgName("place")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// place: 0 the player's start, 1..3 waypoints; scale: the render scale in percent.
+void BM_DrawFloor1(benchmark::State& state) {
+    drawFloor1(state, static_cast<int>(state.range(0)), static_cast<float>(state.range(1)) / 100.0f, false);
+}
+BENCHMARK(BM_DrawFloor1)
+    ->ArgsProduct({{0, 1, 2, 3}, {100, 75}})
+    ->ArgNames({"place", "scale"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+void BM_DrawFloor1WithEffect(benchmark::State& state) {
+    drawFloor1(state, static_cast<int>(state.range(0)), 1.0f, true);
+}
+BENCHMARK(BM_DrawFloor1WithEffect)->DenseRange(0, 3)->ArgName("place")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 }  // namespace gloam::bench
