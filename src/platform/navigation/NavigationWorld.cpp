@@ -17,6 +17,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 
@@ -32,6 +33,11 @@ constexpr int kMaxPathPolys = 256;
 constexpr float kEndHalfExtents[3] = {2.0f, 4.0f, 2.0f};
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool sameBits(Vec3 a, Vec3 b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
 
 // The marker that decides for an object: the nearest enabled NavigationStatic on it or above it.
 const NavigationStatic* markerOf(const SceneObject& object) {
@@ -50,6 +56,7 @@ NavigationWorld::NavigationWorld(Scene& scene) : m_scene(scene), m_settings(read
     m_agents.reserve(kMaxAgents);
     m_pathPolys.resize(kMaxPathPolys);
     m_straight.resize(kMaxPathPolys * 3);
+    m_nearestAnswers.resize(kNearestAnswers);
     m_filter = std::make_unique<dtQueryFilter>();
 }
 
@@ -145,6 +152,7 @@ bool NavigationWorld::adopt(NavBakeResult result) {
     m_crowd.reset();
     m_query.reset();
     m_mesh = std::move(result.mesh);
+    ++m_meshGeneration;
     m_polygons = result.polygons;
     m_tiles = result.tiles;
     m_baked = true;
@@ -189,12 +197,25 @@ bool NavigationWorld::adopt(NavBakeResult result) {
 bool NavigationWorld::nearestPoly(Vec3 point, Vec3 halfExtents, uint32_t& ref, Vec3& nearest) const {
     ref = 0;
     if (!m_query || !finite(point)) return false;
+    uint32_t hash = 2166136261u;
+    for (float f : {point.x, point.y, point.z, halfExtents.x, halfExtents.y, halfExtents.z})
+        hash = (hash ^ std::bit_cast<uint32_t>(f)) * 16777619u;
+    NearestAnswer& last = m_nearestAnswers[hash & (kNearestAnswers - 1)];
+    if (last.generation == m_meshGeneration && sameBits(last.point, point) && sameBits(last.halfExtents, halfExtents)) {
+        if (!last.found) return false;
+        ref = last.ref;
+        nearest = last.nearest;
+        return true;
+    }
     dtPolyRef found = 0;
     float pt[3];
-    if (dtStatusFailed(m_query->findNearestPoly(&point.x, &halfExtents.x, m_filter.get(), &found, pt)) || !found)
-        return false;
-    ref = found;
-    nearest = Vec3(pt[0], pt[1], pt[2]);
+    last.point = point;
+    last.halfExtents = halfExtents;
+    last.generation = m_meshGeneration;
+    last.found = dtStatusSucceed(m_query->findNearestPoly(&point.x, &halfExtents.x, m_filter.get(), &found, pt)) && found;
+    if (!last.found) return false;
+    last.ref = ref = found;
+    last.nearest = nearest = Vec3(pt[0], pt[1], pt[2]);
     return true;
 }
 
@@ -312,6 +333,7 @@ void NavigationWorld::applyGate(NavGate& gate) {
         opened = opened || (before == 0 && flags != 0);
         m_mesh->setPolyFlags(ref, flags);
     }
+    ++m_meshGeneration;
     if (opened) replanAfterOpening();
 }
 

@@ -130,6 +130,18 @@ private:
     // Scratch of the path queries, sized once.
     mutable std::vector<uint32_t> m_pathPolys;
     mutable std::vector<float> m_straight;
+    // Recent nearest-polygon answers, by the point and box asked about, each good while the
+    // mesh and its polygon flags stay as they were: every frame the monsters chasing a player
+    // ask about the same point, and searching ones each about their own.
+    struct NearestAnswer {
+        Vec3 point{0.0f}, halfExtents{0.0f}, nearest{0.0f};
+        uint32_t ref = 0;
+        bool found = false;
+        uint64_t generation = 0;  // of the mesh it was found on; 0: empty
+    };
+    static constexpr size_t kNearestAnswers = 256;  // a power of two
+    mutable std::vector<NearestAnswer> m_nearestAnswers;
+    uint64_t m_meshGeneration = 1;  // bumped when the mesh or any polygon's flags change
 };
 
 }  // namespace gloam
