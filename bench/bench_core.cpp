@@ -1,5 +1,6 @@
-// The cost of one frame with 1,000 components that each tick and run a routine, and the
-// heap allocations a steady-state frame makes (the target is 0).
+// The cost of one frame with 1,000 components that each tick and run a routine, and of
+// event lists invoking operations with several arguments, with the heap allocations a
+// steady-state frame makes (the target is 0).
 
 #include "CountingAllocator.h"
 
@@ -58,10 +59,56 @@ static void BM_FrameWith1000TickingComponents(benchmark::State& state) {
         runtime.step(1.0f / 60);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(frames);
+    reportAllocations(state, allocations, frames);
     state.counters["routines"] = static_cast<double>(scene.routines().activeCount());
 }
 BENCHMARK(BM_FrameWith1000TickingComponents)->Unit(benchmark::kMicrosecond);
+
+// Invokes its event list on every frame tick.
+class Relay : public Component {
+    GLOAM_COMPONENT(Relay)
+public:
+    EventList onTick;
+    int received = 0;
+    std::string lastLabel;
+
+    void update() override { onTick.invoke(); }
+    void Receive(int id, float amount, const std::string& label, SceneObject* from) {
+        received += id + static_cast<int>(amount) + (from ? 1 : 0);
+        if (label.size() != lastLabel.size()) lastLabel = label;
+    }
+};
+
+GLOAM_COMPONENT_BEGIN(Relay)
+t.field("onTick", &Relay::onTick);
+t.op("Receive", &Relay::Receive, {"id", "amount", "label", "from"});
+GLOAM_COMPONENT_END
+
+static void BM_EventListCallsWithSeveralArguments(benchmark::State& state) {
+    Runtime runtime;
+    std::string text = "objects:\n";
+    for (int i = 0; i < 100; ++i)
+        text += "  - name: R" + std::to_string(i) +
+                "\n    components:\n      - Relay:\n          onTick:\n"
+                "            - {target: R" + std::to_string(i) +
+                ", component: Relay, call: Receive, args: [3, 0.5, \"a label longer than small strings\", R0]}\n"
+                "            - {target: R" + std::to_string(i) + ", component: Relay, call: SetEnabled, arg: true}\n";
+    if (!runtime.scenes().loadFromText(text, "bench")) {
+        state.SkipWithError("the bench scene did not load");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) runtime.step(1.0f / 60);
+
+    uint64_t frames = 0;
+    AllocationScope allocations;
+    for (auto _ : state) {
+        runtime.step(1.0f / 60);
+        ++frames;
+    }
+    reportAllocations(state, allocations, frames);
+    state.counters["calls_per_frame"] = 200;
+}
+BENCHMARK(BM_EventListCallsWithSeveralArguments)->Unit(benchmark::kMicrosecond);
 
 }  // namespace gloam::bench
 

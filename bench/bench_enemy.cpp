@@ -1,9 +1,10 @@
 // The cost of one frame of a level with 1, 10 and 100 monsters patrolling its waypoints and
 // testing their sight, per monster, and the heap allocations a steady-state frame makes
-// (the target is 0). Waiting monsters start one routine per tick, so the routine frame pool
-// grows whenever more of them wait at once than ever before; `pool_growth_per_frame` shows
+// (the target is 0). A monster starts one routine per arrival at a waypoint, so the routine
+// frame pool grows only when more of them wait at once than ever before; `pool_growth_per_frame` shows
 // that share and `other_allocs_per_frame` the rest. The player stands in a closed room in the middle, so monsters that face
-// it pass the field-of-view test and cast their ray, and none ever sees it.
+// it pass the field-of-view test and cast their ray, and none ever sees it. The second
+// benchmark has every monster sweep for interact points as well (one sphere cast a tick).
 
 #include "CountingAllocator.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 // A 60 x 60 m level: a closed room in the middle with the player in it, twelve waypoints
 // in a ring round it, and `monsters` monsters on a grid.
-std::string levelText(int monsters) {
+std::string levelText(int monsters, bool sweeping = false) {
     std::string s = R"(animations:
   - {name: BenchView, length: 1, wrap: loop, tracks: [{path: "", property: position, keys: [[0, 0, 0.7, 0]]}]}
 objects:
@@ -73,17 +74,18 @@ objects:
         const float x = -22.5f + 5.0f * static_cast<float>(i % side);
         const float z = -22.5f + 5.0f * static_cast<float>(i / side);
         s += "  - template: Monster\n    name: Monster" + std::to_string(i) + "\n    position: [" + std::to_string(x) +
-             ", 0, " + std::to_string(z) + "]\n    overrides: [{Enemy: {m_player: Player, m_myPlayer: Player/View, patrolTime: 2, seeDistance: 40, enemyFOV: [0, 60]}}]\n";
+             ", 0, " + std::to_string(z) + "]\n    overrides: [{Enemy: {m_player: Player, m_myPlayer: Player/View, patrolTime: 2, seeDistance: 40, enemyFOV: [0, 60]" +
+             (sweeping ? ", m_useEnemyInteractPoints: true" : "") + "}}]\n";
     }
     return s;
 }
 
-void BM_MonstersPatrollingAndLooking(benchmark::State& state) {
+void runMonsters(benchmark::State& state, bool sweeping) {
     const int monsters = static_cast<int>(state.range(0));
     log::setQuiet(true);
     Runtime runtime;
     std::vector<DocError> errors;
-    if (!runtime.scenes().loadFromText(levelText(monsters), "EnemyBench", &errors)) {
+    if (!runtime.scenes().loadFromText(levelText(monsters, sweeping), "EnemyBench", &errors)) {
         state.SkipWithError(errors.empty() ? "the level did not load" : errors.front().text().c_str());
         return;
     }
@@ -99,9 +101,10 @@ void BM_MonstersPatrollingAndLooking(benchmark::State& state) {
         runtime.step(1.0f / 60);
         ++frames;
     }
-    const double all = static_cast<double>(allocations.count());
+    const AllocationCounts counts = allocations.counts();
+    const double all = static_cast<double>(counts.total());
     const double pool = static_cast<double>(routinePoolStats().allocatedFromSystem - poolBefore);
-    state.counters["allocs_per_frame"] = all / static_cast<double>(frames);
+    reportAllocations(state, counts, frames);
     state.counters["pool_growth_per_frame"] = pool / static_cast<double>(frames);
     state.counters["other_allocs_per_frame"] = (all - pool) / static_cast<double>(frames);
     state.counters["per_monster"] = benchmark::Counter(static_cast<double>(monsters),
@@ -115,7 +118,12 @@ void BM_MonstersPatrollingAndLooking(benchmark::State& state) {
     state.counters["seeing"] = seeing;           // 0: the room hides the player
     state.counters["routines"] = static_cast<double>(runtime.scene()->routines().activeCount());
 }
+
+void BM_MonstersPatrollingAndLooking(benchmark::State& state) { runMonsters(state, false); }
 BENCHMARK(BM_MonstersPatrollingAndLooking)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_MonstersSweepingForInteractPoints(benchmark::State& state) { runMonsters(state, true); }
+BENCHMARK(BM_MonstersSweepingForInteractPoints)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace gloam::bench

@@ -1,5 +1,6 @@
 #include "enemy/Enemy.h"
 
+#include "enemy/EnemyInteractPoint.h"
 #include "enemy/WayPoints.h"
 #include "game/Prefs.h"
 #include "player/PlayerController.h"
@@ -48,10 +49,14 @@ void Enemy::awake() {
 // Frame tick. The order is part of the behaviour: patrol first, then the forced sighting,
 // then sight, chase and search, and the catch last, on the result of this tick's search.
 void Enemy::update() {
+    if (m_enemyUsingPoint && !interactPointTaken()) abandonLostPoint();
     UpdateMovement();
     if (!seePlayer) {
         if (!searchPlayer && !interactPointTaken()) PatrolWayPoints();
-        if (!seePlayer && m_useEnemyInteractPoints) swingFindRadius();
+        if (!seePlayer && m_useEnemyInteractPoints) {
+            swingFindRadius();
+            SearchInteractPoints();
+        }
     }
     if (alwaysSeePlayer) {
         searchPlayer = true;
@@ -113,24 +118,7 @@ void Enemy::ResetPatrol() {
 
 Vec3 Enemy::playerPosition() const { return player->transform().position(); }
 
-// Interact points are taken, performed and broken by EnemyInteractPoint; until a monster
-// has taken one, the reference stays empty.
-bool Enemy::interactPointTaken() const { return Object::resolve(m_interactPoint.handle()) != nullptr; }
-
-void Enemy::releaseInteractPoint() { m_interactPoint = nullptr; }
-
-// The interact-point search radius swings between 0 and m_radiusToFindInteractObjects at
-// 20 units per second of game time.
-void Enemy::swingFindRadius() {
-    const float step = 20.0f * runtime().time().deltaTime;
-    if (radDegres == 0) {
-        m_findRadius += step;
-        if (m_findRadius >= m_radiusToFindInteractObjects) radDegres = 1;
-    } else if (radDegres == 1) {
-        m_findRadius -= step;
-        if (m_findRadius <= 0) radDegres = 0;
-    }
-}
+bool Enemy::interactPointTaken() const { return m_interactPoint.get() != nullptr; }
 
 void Enemy::sanitiseAuthored() {
     auto check = [this](const char* name, float& value) {
@@ -190,6 +178,7 @@ GLOAM_COMPONENT_BEGIN(Enemy)
     t.state("wpID", &Enemy::wpID);
     t.state("lastSawPoint", &Enemy::lastSawPoint);
     t.field("m_useEnemyInteractPoints", &Enemy::m_useEnemyInteractPoints);
+    t.state("m_interactPoint", &Enemy::m_interactPoint);
     t.state("m_enemyUsingPoint", &Enemy::m_enemyUsingPoint);
     t.field("m_enemyHandsObjects", &Enemy::m_enemyHandsObjects);
     t.field("m_radiusToFindInteractObjects", &Enemy::m_radiusToFindInteractObjects);

@@ -11,7 +11,8 @@
 //   Search  seePlayer false, searchPlayer true    heads for lastSawPoint
 //
 // Sources: Enemy.cpp (data, loading, frame tick, calls, gait), EnemySight.cpp (sight,
-// chase, follow, search), EnemyPatrol.cpp (waypoints, final run), EnemyKill.cpp (catch).
+// chase, follow, search), EnemyPatrol.cpp (waypoints, final run), EnemyKill.cpp (catch),
+// EnemyInteract.cpp (finding, taking and dropping interact points).
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -45,6 +46,10 @@ public:
     static constexpr float kSearchReach = 2.0f;
     // lastSawPoint closer than this (squared) to the world origin means "no point".
     static constexpr float kNoPointSqr = 9.9999994e-11f;
+    // A searching monster takes a search point only this close to its last seen point.
+    static constexpr float kSearchPointReach = 15.0f;
+    // How much further than the farthest point of the player's colliders the sight ray goes.
+    static constexpr float kSightSlack = 0.01f;
 
     Ref<StateAnimator> MonsterAnim;
     Ref<SoundEmitter> MonsterSound1;
@@ -143,20 +148,25 @@ public:
     Vec3 lastSeenPoint() const { return lastSawPoint; }
     float currentFollowTime() const { return m_currentFollowTime; }
     float currentSearchTime() const { return m_currentSearchTime; }
+    float findRadius() const { return m_findRadius; }
 
 private:
     void PatrolWayPoints();
     Routine WaitPatrolTime();
     void KillPlayer();
+    void SearchInteractPoints();
 
     bool interactPointTaken() const;
+    void findInteractPoint();
     void releaseInteractPoint();
+    void abandonLostPoint();
     void swingFindRadius();
     bool noPoint(Vec3 p) const { return p.x * p.x + p.y * p.y + p.z * p.z < kNoPointSqr; }
     Vec3 playerPosition() const;
     void sanitiseAuthored();
 
     Ref<SoundEmitter> AS;  // looked up at load, not used afterwards
+    RoutineId m_patrolWait = 0;  // the wait at the current waypoint, while it runs
     bool m_reportedFewWayPoints = false;
 };
 

@@ -8,13 +8,15 @@
 
 namespace gloam {
 
-// Nothing records a catch: every qualifying tick catches again, log line included.
+// The monster records nothing: every qualifying tick catches again, log line included. The
+// player keeps that it was caught, so that resuming from a pause does not free it.
 void Enemy::KillPlayer() {
     PlayerController& target = *player;
     if (target.lockedByDying) return;
     if (!(glm::distance(transform().position(), target.transform().position()) <= killDistance)) return;
     agent->setEnabled(false);
     target.locked = true;
+    target.markCaught();
     m_deathGO->setActive(true);
     m_myPlayer->setActive(false);
     log::line("YOUDIEEEEEEEEE");

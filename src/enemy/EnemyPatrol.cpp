@@ -6,6 +6,7 @@
 #include "platform/audio/SoundEmitter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/navigation/NavAgent.h"
 #include "player/PlayerController.h"
 
@@ -32,8 +33,10 @@ void Enemy::PatrolWayPoints() {
     }
     if (wpID != -1 && glm::distance(transform().position(), wayPoints[wpID]->position()) <= agent->stoppingDistance) {
         EnemySetDestination(transform().position());
-        // One more wait per tick spent at the waypoint; the first to end resets the patrol.
-        startRoutine(WaitPatrolTime());
+        // One wait per arrival: a new one on every tick at the waypoint would restart the
+        // idle call each frame and, while paused, pile up without end. A wait that has
+        // ended or was stopped (a new waypoint, the object switched off) leaves room for one.
+        if (!scene().routines().isRunning(m_patrolWait)) m_patrolWait = startRoutine(WaitPatrolTime());
     }
 }
 

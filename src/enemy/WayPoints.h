@@ -13,8 +13,8 @@ class WayPoints : public Component {
     GLOAM_COMPONENT(WayPoints)
 public:
     float m_sphereDrawRadius = 0;
-    // Four 8-bit channels; a scene file writes them as "#rrggbbaa" (each channel / 255).
-    Color m_color{0, 0, 0, 0};
+    // Four 8-bit channels; a scene file writes [r, g, b, a] (0..255) or "#rrggbbaa".
+    Color32 m_color;
 };
 
 }  // namespace gloam

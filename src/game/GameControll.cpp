@@ -2,13 +2,16 @@
 
 #include "enemy/Enemy.h"
 #include "game/Prefs.h"
+#include "game/ItemsSpawner.h"
 #include "game/Videcam.h"
+#include "interaction/Inventory.h"
 #include "platform/animation/ClipAnimator.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/audio/SoundEmitter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/navigation/NavAgent.h"
 #include "platform/scene/FieldCodecs.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Image.h"
@@ -29,22 +32,12 @@ namespace {
 constexpr std::string_view kWrongEnemyMode = "Wrond enemy mode id, cant find mode in Enemy Modes list";
 constexpr std::string_view kWrongDifficulty = "Wrond difficulty mode id, cant find mode in difficulty Modes list";
 
-// Whether the object is active in the scene. While a scene comes to life root by root, the
-// objects of later roots are not live yet and report inactive; their own flags and their
-// ancestors' still say whether they are active.
-bool activeInScene(const SceneObject& o) {
-    if (o.isPendingDestroy()) return false;
-    for (const SceneObject* p = &o; p; p = p->parentObject())
-        if (!p->activeSelf()) return false;
-    return true;
-}
-
 // Every component of type T on an object active in the scene, in hierarchy order.
 template <class T>
 void findActive(const Scene& scene, std::vector<T*>& out) {
     out.clear();
     scene.findAll(out, true);
-    std::erase_if(out, [](T* c) { return !activeInScene(c->sceneObject()); });
+    std::erase_if(out, [](T* c) { return !c->sceneObject().activeInScene(); });
 }
 
 // A stored float that is no usable number counts as missing.
@@ -75,6 +68,8 @@ void GameControll::awake() {
     findActive(scene(), cams);
     m_videcams.clear();
     for (Videcam* c : cams) m_videcams.emplace_back(c).setFieldName("m_videcams");
+    m_spawner = getComponent<ItemsSpawner>();
+    inventory = getComponent<Inventory>();
 
     m_cutscenePanel->setActive(true);
     player->locked = true;
@@ -133,12 +128,23 @@ void GameControll::PrepareGame() {
         m->enemyFOV = d.m_enemyFOV;
         m->lostTime = d.m_enemyLostTime;
         m->walkSpeed = d.m_enemyMoveSpeed;
+        // A monster that loaded before this controller has already given its agent the
+        // authored speed; one that loads later copies the tuned walkSpeed itself.
+        if (NavAgent* agent = m->agent.get()) agent->speed = m->walkSpeed;
         // Taken inside the loop: a game without monsters keeps a multiplier of 0.
         m_gameHadrnesMultip = d.m_XP_Multiplayer;
     }
 }
 
 void GameControll::start() {
+    // A level without a spawner still starts; it only has no pictures or pills to find.
+    if (m_spawner) {
+        m_spawner->SpawnPictures(m_needPicturesCount);
+        m_spawner->SpawnPills();
+    } else {
+        log::warn("game", "no ItemsSpawner beside the game controller on '{}'; no pictures or pills are placed",
+                  sceneObject().path());
+    }
     runtime().setTimeScale(1.0f);
     pausePanel->setActive(false);
     enemyEyesControllPanel->setActive(false);
@@ -191,6 +197,8 @@ void DifficultyModes::describe(RecordBuilder<DifficultyModes>& r) {
 GLOAM_COMPONENT_BEGIN(GameControll)
     t.field("m_mobileTouchInput", &GameControll::m_mobileTouchInput);
     t.field("player", &GameControll::player);
+    t.field("m_spawner", &GameControll::m_spawner);
+    t.field("inventory", &GameControll::inventory);
     t.field("pause", &GameControll::pause);
     t.field("MusicDeath", &GameControll::MusicDeath);
     t.field("m_Timer", &GameControll::m_Timer);
@@ -250,6 +258,14 @@ GLOAM_COMPONENT_BEGIN(GameControll)
     t.op("GameOver", &GameControll::GameOver);
     t.op("GameWin", &GameControll::GameWin);
     t.op("MainMenuExit", &GameControll::MainMenuExit);
+    t.op("SetEffect", &GameControll::SetEffect, {"effectType"});
+    t.op("AddPaperPicture", &GameControll::AddPaperPicture);
+    t.op("AddEyePills", &GameControll::AddEyePills, {"cnt"});
+    t.op("ChangePaperPictureIcon", &GameControll::ChangePaperPictureIcon);
+    t.op("SetEnemyEyes", &GameControll::SetEnemyEyes);
+    t.op("SetSecurityCameras", &GameControll::SetSecurityCameras);
+    t.op("SetSecurityCamerasChange", &GameControll::SetSecurityCamerasChange, {"id"});
+    t.op("ShowTip", &GameControll::ShowTip, {"itemId", "type"});
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

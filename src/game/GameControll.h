@@ -2,14 +2,17 @@
 // The controller of one game: every level scene holds exactly one. When it loads it finds
 // the player, the monsters and the security cameras, hides every monster, shows the opening
 // cutscene with the player locked, applies the stored volume and look sensitivity, chooses
-// the stored monster group and tunes it with the stored difficulty. Dismissing the
+// the stored monster group and tunes it with the stored difficulty. Before its first frame
+// the spawner beside it places the game's pictures and eye pills. Dismissing the
 // cutscene frees the player and shows the chosen monsters a second later. Every frame it
 // polls the pause button and tells the player whether a monster sees it; it pauses and
 // resumes the game, runs the game-over fade after a catch, ends a won game, and on leaving
 // hands the result over to the menu through the settings store.
 //
 // Sources: GameControll.cpp (data, loading, first frame, cutscene), GameLoop.cpp (frame
-// tick, pause, settings, end of the game).
+// tick, pause, settings, end of the game), GameEffects.cpp (picture effects, the picture
+// and pill counts, the monster-eyes view), GameSecurityCameras.cpp (the security-camera
+// view), GameTips.cpp (the tip line).
 
 #include "game/DifficultyModes.h"
 #include "game/EnemyModes.h"
@@ -27,6 +30,8 @@ namespace gloam {
 class ClipAnimator;
 class Enemy;
 class Image;
+class Inventory;
+class ItemsSpawner;
 class PlayerController;
 class Slider;
 class SoundClip;
@@ -49,6 +54,8 @@ class GameControll : public Component {
 public:
     bool m_mobileTouchInput = false;
     Ref<PlayerController> player;
+    Ref<ItemsSpawner> m_spawner;
+    Ref<Inventory> inventory;
     bool pause = false;
     Ref<SoundEmitter> MusicDeath;
     Ref<SoundEmitter> m_Timer;
@@ -141,15 +148,52 @@ public:
     void GameWin();
     void MainMenuExit(int type);
 
+    // Picture effects and eye pills.
+    // Ends the lasting effect in force, then applies this one; Random and RandomBad act as
+    // the effect drawn, which becomes the one in force.
+    void SetEffect(effectType effect);
+    // Counts one picture (no upper limit) and shows the count.
+    void AddPaperPicture();
+    void AddEyePills(int cnt);
+    // Puts m_nextPicture into the counter's picture icon.
+    void ChangePaperPictureIcon();
+    // Toggles the view through the nearest monster's eyes; entering takes a pill.
+    void SetEnemyEyes();
+
+    // Security cameras. The ring follows m_videcams, the cameras in scene order.
+    void SetSecurityCameras();
+    // id > 0 steps forward, id <= 0 back, wrapping round the ring.
+    void SetSecurityCamerasChange(int id);
+
+    // Tips. Types: 0 "You need a" + item name, 1 door jammed, 3 pictures missing at the
+    // exit, 4 "Used a" + item name, 5 no power, 6 "You take a" + item name; other types do
+    // nothing. A new tip replaces the shown one and restarts its time.
+    void ShowTip(int itemId, int type);
+
 private:
     void PrepareGame();
     Routine WaitCutscene();
 
+    // Unlocks the player, unless a monster caught it: nothing undoes a catch.
+    void freePlayer();
     void ControllGame();
     void UpdateStats();
     bool SomeEnemySeePlayer() const;
     Routine WaitKillAnim(float killTime);
     Routine WaitFadeAnim(std::string name);
+
+    void DisableCurrentEffect(effectType effect);
+    // Index in `enemy` of the monster nearest the player (0 when none is nearer than 90000).
+    int GetNearestEnemy() const;
+    // Ends the monster-eyes view once its pill's watch time is spent.
+    void WatchTimeBudget();
+
+    Routine WaitForTip();
+    // The name of the item at this position of the inventory's item database.
+    std::string TipItemName(int itemId, int type) const;
+
+    // The pending hide of the tip on screen (0: none).
+    RoutineId m_tipRoutine = 0;
 };
 
 }  // namespace gloam

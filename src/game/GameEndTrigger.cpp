@@ -15,6 +15,7 @@ void GameEndTrigger::awake() {
 void GameEndTrigger::onTriggerEnter(Collider& other) {
     if (!other.compareTag("Player")) return;
     if (m_gameControll->m_currenPicturestCount == m_gameControll->m_needPicturesCount) m_gameControll->GameWin();
+    else m_gameControll->ShowTip(-1, 3);
 }
 
 GLOAM_COMPONENT_BEGIN(GameEndTrigger)

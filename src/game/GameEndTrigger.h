@@ -1,6 +1,7 @@
 #pragma once
 // The level's exit: a trigger volume that wins the game when the player enters it with
-// exactly the number of pictures the level needs. Other colliders are ignored.
+// exactly the number of pictures the level needs, and otherwise tells the player on the tip
+// line that pictures are missing. Other colliders are ignored.
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"

@@ -57,6 +57,7 @@ void GameControll::update() {
 
 void GameControll::ControllGame() {
     if (runtime().input().buttonDown("Pause")) PauseGame();
+    WatchTimeBudget();
 }
 
 void GameControll::UpdateStats() {
@@ -75,7 +76,8 @@ void GameControll::PauseGame() {
         pause = false;
         pausePanel->setActive(false);
         runtime().setTimeScale(1.0f);
-        player->locked = false;
+        // Resuming frees the player from whatever else locked it, but never from a catch.
+        freePlayer();
         MusicDeath->resume();
         m_Timer->resume();
         EnemySteps->resume();
@@ -105,13 +107,17 @@ void GameControll::ConfigureApply() {
     player->mouseSensetivity = store.getFloat(kSensitivity);
 }
 
+void GameControll::freePlayer() {
+    if (!player->caught()) player->locked = false;
+}
+
 void GameControll::ResetPlayerStates() {
     if (m_isOnEnemyEyesView) {
         gameControllPanel->setActive(true);
         enemyEyesControllPanel->setActive(false);
         m_currentWatchTime = 0.0f;
         m_isOnEnemyEyesView = false;
-        player->locked = false;
+        freePlayer();
         player->cameraTransform->sceneObject().setActive(true);
         for (const Ref<Enemy>& e : enemy) e->m_enemyHeadCamera->setActive(false);
     }
@@ -122,7 +128,7 @@ void GameControll::ResetPlayerStates() {
         gameControllPanel->setActive(true);
         videcamControllPanel->setActive(false);
         m_isOnSecurityCamerasView = false;
-        player->locked = false;
+        freePlayer();
         player->cameraTransform->sceneObject().setActive(true);
         if (m_currentVidecam < 0 || static_cast<size_t>(m_currentVidecam) >= m_videcams.size()) {
             log::warn("game", "security camera index {} is outside the {} cameras; no camera to hide",
@@ -174,12 +180,16 @@ void GameControll::MainMenuExit(int type) {
     if (type < 0 || type > 2) return;
     SettingsStore& store = runtime().settings();
     if (type == 1 || type == 2) {
-        store.setInt(kReturnFromGame, 1);
-        store.setInt(kCollectedPictures, m_currenPicturestCount);
         const int perPicture = type == 1 ? kXPPerPictureType1 : kXPPerPictureType2;
-        store.setInt(kPlusXP, earnedXP(m_currenPicturestCount, perPicture, m_gameHadrnesMultip));
+        // One transaction: a process killed part-way must not leave "ReturnFromGame" = 1
+        // beside the XP of an earlier game.
+        store.setBatch({{kReturnFromGame, 1},
+                        {kCollectedPictures, m_currenPicturestCount},
+                        {kPlusXP, earnedXP(m_currenPicturestCount, perPicture, m_gameHadrnesMultip)},
+                        {kGameLevel, m_mainMenuSceneName}});
+    } else {
+        store.setString(kGameLevel, m_mainMenuSceneName);
     }
-    store.setString(kGameLevel, m_mainMenuSceneName);
     runtime().scenes().loadScene(m_loadingSceneName);
 }
 

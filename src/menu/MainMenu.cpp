@@ -157,9 +157,13 @@ void MainMenu::StartGame() {
 void MainMenu::QuitGame() { runtime().quit(); }
 
 void MainMenu::GameSetup() {
-    showLevel(true);
-    showEnemy(true);
+    // Every name and description before the previews: a missing preview reference stops the
+    // load at that step, and the texts of the first choices must be on screen by then.
+    showLevelText();
+    showEnemyText();
     showDifficult();
+    showLevelPreview(true);
+    showEnemyPreview(true);
     UpdateGameInfo();
 }
 
@@ -210,15 +214,14 @@ void MainMenu::creditFinishedGame() {
 
     const int earned = store.hasKey(kPlusXP) ? store.getInt(kPlusXP) : 0;
     m_XP = clampedBalance(int64_t{store.getInt(kXP, 0)} + earned, "crediting the last game");
-    writeXP();
+    const bool hasPictures = store.hasKey(kCollectedPictures);
+    const int pictures = store.getInt(kCollectedPictures);
+    // The new balance and the end of the pending result in one transaction: a process killed
+    // in between would otherwise credit the same game again at the next launch.
+    store.setBatch({{kXP, m_XP}, {kReturnFromGame, 0}, {kCollectedPictures, 0}});
 
     m_plus_Xp_text->setText(fmt::format("+ {}", earned));
-    if (store.hasKey(kCollectedPictures))
-        m_collectedPicturesCountText->setText(
-            fmt::format("You Collect {} Pictures!", store.getInt(kCollectedPictures)));
-
-    store.setInt(kReturnFromGame, 0);
-    store.setInt(kCollectedPictures, 0);
+    if (hasPictures) m_collectedPicturesCountText->setText(fmt::format("You Collect {} Pictures!", pictures));
 }
 
 LevelSetup& MainMenu::currentLevel() { return element(m_levels, levelID, "m_levels"); }
@@ -226,21 +229,31 @@ EnemySetup& MainMenu::currentEnemy() { return element(m_enemys, enemyID, "m_enem
 DifficultSetup& MainMenu::currentDifficult() { return element(m_difficults, difficultID, "m_difficults"); }
 
 void MainMenu::showLevel(bool shown) {
-    LevelSetup& level = currentLevel();
-    if (shown) {
-        m_levelNameText->setText(level.name);
-        m_levelDescriptionText->setText(level.m_description);
-    }
-    level.m_levelShowGameobject->setActive(shown);
+    if (shown) showLevelText();
+    showLevelPreview(shown);
 }
 
 void MainMenu::showEnemy(bool shown) {
+    if (shown) showEnemyText();
+    showEnemyPreview(shown);
+}
+
+void MainMenu::showLevelText() {
+    LevelSetup& level = currentLevel();
+    m_levelNameText->setText(level.name);
+    m_levelDescriptionText->setText(level.m_description);
+}
+
+void MainMenu::showEnemyText() {
     EnemySetup& group = currentEnemy();
-    if (shown) {
-        m_enemyNameText->setText(group.name);
-        m_enemyDescriptionText->setText(group.m_description);
-    }
-    for (const Ref<SceneObject>& object : group.m_enemyShowGameobject) object->setActive(shown);
+    m_enemyNameText->setText(group.name);
+    m_enemyDescriptionText->setText(group.m_description);
+}
+
+void MainMenu::showLevelPreview(bool shown) { currentLevel().m_levelShowGameobject->setActive(shown); }
+
+void MainMenu::showEnemyPreview(bool shown) {
+    for (const Ref<SceneObject>& object : currentEnemy().m_enemyShowGameobject) object->setActive(shown);
 }
 
 void MainMenu::showDifficult() {

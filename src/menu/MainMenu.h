@@ -105,8 +105,13 @@ private:
     LevelSetup& currentLevel();
     EnemySetup& currentEnemy();
     DifficultSetup& currentDifficult();
+    // Shown: the selected item's name and description, then its preview; hidden: the preview.
     void showLevel(bool shown);
     void showEnemy(bool shown);
+    void showLevelText();
+    void showEnemyText();
+    void showLevelPreview(bool shown);
+    void showEnemyPreview(bool shown);
     void showDifficult();
     // Reads a lock key into the item's m_lockState and returns whether the item is locked.
     bool readLock(const std::string& key, bool lockByDefault, int& lockState);

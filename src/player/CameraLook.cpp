@@ -4,6 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/ui/Slider.h"
 #include "platform/scene/FieldCodecs.h"
+#include "player/LookScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +12,9 @@
 namespace gloam {
 
 void CameraLook::update() {
-    const float dt = runtime().time().deltaTime;
-    const float xMove = LockAxis.x * Sensivity * dt;
-    const float yMove = LockAxis.y * Sensivity * dt;
+    const float scale = lookScale(runtime().time());
+    const float xMove = LockAxis.x * Sensivity * scale;
+    const float yMove = LockAxis.y * Sensivity * scale;
     if (!std::isfinite(xMove) || !std::isfinite(yMove)) {
         if (!m_reportedBadStep)
             log::warn("player", "CameraLook on '{}': look step ({}, {}) is not a number (Sensivity {}); no look this frame",

@@ -1,7 +1,7 @@
 #pragma once
 // Touch look on the camera it sits on: pitch within -90..90 degrees on its own transform,
-// yaw on PlayerBody, from LockAxis (pixels moved this frame) at Sensivity degrees per pixel
-// per second. Sensivity follows the slider m_slider.
+// yaw on PlayerBody, from LockAxis (pixels moved this frame) at Sensivity / 60 degrees per
+// pixel, whatever the frame rate (see LookScale.h). Sensivity follows the slider m_slider.
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"

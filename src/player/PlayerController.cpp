@@ -2,6 +2,7 @@
 
 #include "game/GameControll.h"
 #include "game/Prefs.h"
+#include "interaction/Inventory.h"
 #include "platform/animation/ClipAnimator.h"
 #include "platform/animation/StateAnimator.h"
 #include "platform/audio/SoundClip.h"
@@ -14,6 +15,7 @@
 #include "platform/scene/FieldCodecs.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Image.h"
+#include "player/LookScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,7 @@ const Color kRecoveredColor{0, 1, 0, 1};
 void PlayerController::awake() {
     m_runArrownImage->setActive(m_running);
     AS = getComponent<SoundEmitter>();
+    inventory = getComponent<Inventory>();
     characterController = getComponent<CharacterMover>();
     clampX = 0;
     moveSpeed = walkSpeed;
@@ -198,9 +201,10 @@ void PlayerController::Movement() {
 
 void PlayerController::CameraRotation() {
     const float dt = runtime().time().deltaTime;
+    const float scale = lookScale(runtime().time());
     const Input& input = runtime().input();
-    float yaw = input.axis("Mouse X") * (2.0f * mouseSensetivity) * dt;
-    float pitch = input.axis("Mouse Y") * (2.0f * mouseSensetivity) * dt;
+    float yaw = input.axis("Mouse X") * (2.0f * mouseSensetivity) * scale;
+    float pitch = input.axis("Mouse Y") * (2.0f * mouseSensetivity) * scale;
     if (!std::isfinite(yaw) || !std::isfinite(pitch)) {
         if (!m_reportedBadLook)
             log::warn("player", "PlayerController on '{}': look step ({}, {}) is not a number (mouseSensetivity {}); "
@@ -256,6 +260,7 @@ float PlayerController::CheckDistance() {
 
 GLOAM_COMPONENT_BEGIN(PlayerController)
     t.field("gameControll", &PlayerController::gameControll);
+    t.field("inventory", &PlayerController::inventory);
     t.field("walkSpeed", &PlayerController::walkSpeed);
     t.field("runSpeed", &PlayerController::runSpeed);
     t.field("crouchSpeed", &PlayerController::crouchSpeed);
@@ -299,6 +304,7 @@ GLOAM_COMPONENT_BEGIN(PlayerController)
     t.field("dyingSound", &PlayerController::dyingSound);
     t.field("AS", &PlayerController::AS);
     t.field("m_TPS_Player", &PlayerController::m_TPS_Player);
+    t.state("m_caught", &PlayerController::m_caught);
     t.op("SetRun", &PlayerController::SetRun);
     t.op("SetCrouch", &PlayerController::SetCrouch);
     t.op("FootStepPlay", &PlayerController::FootStepPlay);

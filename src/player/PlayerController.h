@@ -19,6 +19,7 @@ class CharacterMover;
 class ClipAnimator;
 class GameControll;
 class Image;
+class Inventory;
 class SoundClip;
 class SoundEmitter;
 class StateAnimator;
@@ -27,6 +28,9 @@ class PlayerController : public Component {
     GLOAM_COMPONENT(PlayerController)
 public:
     Ref<GameControll> gameControll;
+    // The Inventory on the player's own object, if it has one; the inventory in use is the
+    // one beside the game controller.
+    Ref<Inventory> inventory;
     float walkSpeed = 0;
     float runSpeed = 0;
     float crouchSpeed = 0;
@@ -103,6 +107,11 @@ public:
     // The player's side of being caught: 1 freezes it, 2 starts the dying fade.
     void CatchPlayer(int state);
 
+    // The catching monster marks the player caught as it locks it; from then on no pause or
+    // resume unlocks it (CatchPlayer(1), which sets lockedByDying, may come later).
+    void markCaught() { m_caught = true; }
+    bool caught() const { return m_caught; }
+
     float currentMoveSpeed() const { return moveSpeed; }
     bool exhausted() const { return m_staminaRecovery; }
     float pitchInput() const { return clampX; }
@@ -119,6 +128,7 @@ private:
     void playStep(const std::vector<SoundClip*>& steps, const char* listName);
     float speedForStance() const { return crouch ? crouchSpeed : walkSpeed; }
 
+    bool m_caught = false;
     bool m_reportedBadLook = false;
     bool m_reportedShortList = false;
 };

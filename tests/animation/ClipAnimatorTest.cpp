@@ -138,7 +138,7 @@ TEST_F(ClipAnimatorTest, EventsFireOncePerPassInOrderThroughBindingsOrTheOwnObje
         call.type = &AnimProbe::staticType();
         call.operation = call.type->operation("Hear");
         call.operationName = "Hear";
-        call.arg = std::string(name);
+        call.args = {std::string(name)};
         b.calls.calls.push_back(call);
         animator->events.push_back(b);
     }

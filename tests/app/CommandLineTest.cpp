@@ -4,10 +4,16 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/audio/SoundEmitter.h"
 #include "platform/input/Input.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace gloam {
 namespace {
@@ -64,6 +70,7 @@ TEST(InputScriptTest, RefusesBadLinesWithFileAndLine) {
         {"1 axis Vertical", "in.txt:1: expected: TIME axis NAME VALUE"},
         {"1 touch 0 press 1 2", "in.txt:1: a touch phase is down, move or up"},
         {"1 mouse a b", "in.txt:1: expected numbers"},
+        {"1 axis \"Mouse X 1", "in.txt:1: a quoted word has no closing quote"},
     };
     for (const auto& c : cases) {
         InputScript script;
@@ -97,6 +104,35 @@ TEST(InputScriptTest, EventsApplyInTheFrameTheirTimeIsReached) {
     EXPECT_TRUE(script.finished());
 }
 
+// Names with blanks are written in double quotes, in every command that takes a name.
+TEST(InputScriptTest, QuotedNamesLoseTheirQuotes) {
+    Runtime runtime;
+    std::vector<DocError> problems;
+    ASSERT_TRUE(runtime.scenes().loadFromText(
+        "objects:\n  - name: Lamp Post\n    components: [SoundEmitter]\n", "script", &problems));
+    InputScript script;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(script.parse("0 axis \"Mouse X\" 1.5   # look right\n"
+                             "0 button \"Pause Menu\"\n"
+                             "0 key \"left shift\"\n"
+                             "0 call \"Lamp Post\" SoundEmitter SetEnabled false\n",
+                             "s", errors))
+        << (errors.empty() ? "" : errors.front());
+    ASSERT_EQ(script.events().size(), 4u);
+    EXPECT_EQ(script.events()[0].args[0], "Mouse X");
+    bool pauseSeen = false, shiftSeen = false;
+    runtime.setInputHook([&](Runtime& rt) {
+        script.apply(rt);
+        pauseSeen = pauseSeen || rt.input().buttonDown("Pause Menu");
+        shiftSeen = shiftSeen || rt.input().keyDown("left shift");
+    });
+    runtime.step(1.0f / 60);
+    EXPECT_FLOAT_EQ(runtime.input().axis("Mouse X"), 1.5f);
+    EXPECT_TRUE(pauseSeen);
+    EXPECT_TRUE(shiftSeen);
+    EXPECT_FALSE(runtime.scene()->findByPath("Lamp Post")->getComponent<SoundEmitter>()->enabled());
+}
+
 TEST(StateDumpTest, WritesSceneTimeObjectsSettingsAndLog) {
     Runtime runtime;
     runtime.scenes().loadEmpty("dump").createObject("Lamp \"A\"");
@@ -106,6 +142,33 @@ TEST(StateDumpTest, WritesSceneTimeObjectsSettingsAndLog) {
     for (const char* part : {"\"scene\": \"dump\"", "\"frame\": 1", "\"path\": \"Lamp \\\"A\\\"\"", "\"XP\": 250",
                              "\"log\": ["})
         EXPECT_NE(json.find(part), std::string::npos) << part;
+}
+
+TEST(StateDumpTest, MaterialsAndLightsShowTheirSwitchedState) {
+    Runtime runtime;
+    ASSERT_TRUE(runtime.scenes().loadFromText(R"(materials:
+  - {name: DumpLampGreen, color: [0, 0.5, 0], emissionColor: [0, 1, 0], keywords: [_EMISSION, _GLOSS]}
+  - {name: DumpLampRed, color: [1, 0, 0]}
+objects:
+  - name: Lamps
+    children:
+      - {name: A, components: [Light: {intensity: 2, color: [1, 0.5, 0]}]}
+      - {name: B, active: false, components: [Light: {}]}
+)",
+                                              "Level"));
+    runtime.assets().find<Material>("DumpLampGreen")->disableKeyword("_EMISSION");
+    runtime.assets().find<Material>("DumpLampRed")->enableKeyword("_EMISSION");
+    runtime.scene()->findByPath("Lamps/A")->getComponent<Light>()->setEnabled(false);
+    runtime.step(1.0f / 60);
+    const std::string json = std::regex_replace(dumpState(runtime), std::regex("\n *"), "");
+    for (const char* part :
+         {R"({"name": "DumpLampGreen","color": [0,0.5,0,1],"emissionColor": [0,1,0,1],"emission": false,)"
+          R"("keywords": ["_GLOSS"],"texture": null})",
+          R"({"name": "DumpLampRed","color": [1,0,0,1],"emissionColor": [0,0,0,1],"emission": true,)"
+          R"("keywords": ["_EMISSION"],)",
+          R"({"path": "Lamps/A","enabled": false,"shining": false,"intensity": 2,"color": [1,0.5,0,1]})",
+          R"({"path": "Lamps/B","enabled": true,"shining": false,"intensity": 1,"color": [1,1,1,1]})"})
+        EXPECT_NE(json.find(part), std::string::npos) << part << "\nin\n" << json;
 }
 
 }  // namespace

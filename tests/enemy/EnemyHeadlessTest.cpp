@@ -1,5 +1,6 @@
 // The whole hunt through the command line's headless run: patrol, sighting, chase and
-// catch, as the state dump and the log show them.
+// catch, and a patrol that stops at an interact point, as the state dump and the log show
+// them.
 
 #include "EnemyTestSupport.h"
 
@@ -30,11 +31,11 @@ protected:
         fs::remove_all(dir, ec);
     }
 
-    // Runs the hunt for `seconds` and returns its parsed state dump.
-    std::unique_ptr<DocNode> hunt(double seconds) {
+    // Runs the fixture scene for `seconds` and returns its parsed state dump.
+    std::unique_ptr<DocNode> play(const char* fixture, double seconds) {
         CommandLine cl;
         cl.headless = true;
-        cl.scene = enemyFixture("EnemyHunt");
+        cl.scene = enemyFixture(fixture);
         cl.seconds = seconds;
         cl.seed = 7;
         cl.dataDir = (dir / "data").string();
@@ -105,7 +106,7 @@ TEST_F(EnemyHeadlessTest, APatrollingMonsterSeesThePlayerChasesItAcrossTheRoomAn
         {"caught", 20.0, "true", "true", "-1", "true", true},
     };
     for (const Phase& p : phases) {
-        const auto dump = hunt(p.seconds);
+        const auto dump = play("EnemyHunt", p.seconds);
         ASSERT_TRUE(dump) << p.mode;
         EXPECT_EQ(field(*dump, "Monster", "Enemy", "seePlayer"), p.seePlayer) << p.mode;
         EXPECT_EQ(field(*dump, "Monster", "Enemy", "searchPlayer"), p.searchPlayer) << p.mode;
@@ -119,6 +120,41 @@ TEST_F(EnemyHeadlessTest, APatrollingMonsterSeesThePlayerChasesItAcrossTheRoomAn
         } else {
             EXPECT_EQ(deathLines(*dump), 0) << p.mode;
         }
+    }
+}
+
+// The monster's first walk passes the table: it takes the point at about 3 s, stands at
+// it at about 7 s, takes the parcel at the middle (2 s later) and drops it into the bin
+// at the end (5 s after the start).
+TEST_F(EnemyHeadlessTest, APatrollingMonsterPicksUpTheParcelAtTheTableAndDropsItIntoTheBin) {
+    struct Phase {
+        const char* when;
+        double seconds;
+        const char* interactPoint;  // the point's path; none reads as empty
+        const char* usingPoint;
+        const char* agentEnabled;
+        const char* parcelInHand;
+        const char* parcelOnTable;
+        const char* parcelInBin;
+        const char* used;
+    };
+    const Phase phases[] = {
+        {"on the way", 1.0, "", "false", "true", "false", "true", "false", "false"},
+        {"holding the parcel", 9.5, "PickUpTable", "true", "false", "true", "false", "false", "true"},
+        {"patrolling again", 14.0, "", "false", "true", "false", "false", "true", "false"},
+    };
+    for (const Phase& p : phases) {
+        const auto dump = play("InteractRoom", p.seconds);
+        ASSERT_TRUE(dump) << p.when;
+        EXPECT_EQ(field(*dump, "Monster", "Enemy", "m_interactPoint"), p.interactPoint) << p.when;
+        EXPECT_EQ(field(*dump, "Monster", "Enemy", "m_enemyUsingPoint"), p.usingPoint) << p.when;
+        EXPECT_EQ(enabled(*dump, "Monster", "NavAgent"), p.agentEnabled) << p.when;
+        EXPECT_EQ(active(*dump, "Monster/Body/ArmR/Held/Parcel"), p.parcelInHand) << p.when;
+        EXPECT_EQ(active(*dump, "PickUpTable/Parcel"), p.parcelOnTable) << p.when << ": the middle event";
+        EXPECT_EQ(active(*dump, "Bin/Parcel"), p.parcelInBin) << p.when << ": the end event";
+        EXPECT_EQ(field(*dump, "PickUpTable", "EnemyInteractPoint", "m_used"), p.used) << p.when;
+        EXPECT_EQ(field(*dump, "PickUpTable", "EnemyInteractPoint", "m_alreadyUsed"), p.seconds > 1.0 ? "true" : "false")
+            << p.when;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "enemy/WayPoints.h"
 #include "game/Prefs.h"
 #include "platform/animation/StateAnimator.h"
+#include "platform/audio/SoundClip.h"
 #include "platform/audio/SoundEmitter.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -42,9 +43,45 @@ TEST_F(EnemyPatrolTest, PatrolVisitsOnlyWaypointsAfterTheFirstAndMovesEachChoice
     EXPECT_EQ(chosen.count(0), 0u) << "index 0 is never chosen";
     for (int i = 1; i <= 3; ++i) EXPECT_GT(chosen.count(i), 0u) << "waypoint " << i << " visited";
     EXPECT_EQ(enemy->wayPoints, ownOrder) << "the monster's own list keeps its order";
-    // Every tick inside the stopping distance starts one more wait until the first ends.
-    EXPECT_GE(mostWaits, 20u);
-    EXPECT_LE(mostWaits, 26u);
+    EXPECT_EQ(mostWaits, 1u) << "one wait per arrival at a waypoint";
+}
+
+// Standing at its waypoint, the monster waits once: its idle call plays to its end, and a
+// pause at the waypoint, however long, starts nothing more.
+TEST_F(EnemyPatrolTest, AnArrivalStartsOneWaitWhoseCallPlaysWhole) {
+    placePlayer(kCloset);
+    placeMonster({-9, 0, -9});
+    ASSERT_TRUE(runUntil([&] {
+        const int id = enemy->currentWayPoint();
+        return id > 0 && glm::distance(monsterPosition(), enemy->wayPoints[id]->position()) <= agent->stoppingDistance;
+    }, 20));
+    step();
+    SoundEmitter& call = *enemy->MonsterSound1;
+    SoundEmitter& reverb = *enemy->MonsterSound1Reverb;
+    const uint64_t callVoice = call.voiceId();
+    const uint64_t reverbVoice = reverb.voiceId();
+    const int waypoint = enemy->currentWayPoint();
+    ASSERT_TRUE(call.isPlaying());
+    ASSERT_LT(call.clip()->length(), enemy->patrolTime) << "the call ends inside the wait";
+
+    float heard = 0;
+    while (call.isPlaying() && heard < enemy->patrolTime) {
+        step();
+        heard += kFrame;
+        ASSERT_EQ(call.voiceId(), callVoice) << "the call is never restarted";
+        ASSERT_EQ(reverb.voiceId(), reverbVoice);
+        ASSERT_EQ(scene->routines().activeCount(), 1u);
+    }
+    EXPECT_NEAR(heard, call.clip()->length(), 2 * kFrame) << "the call played to its end";
+
+    runtime->setTimeScale(0.0f);
+    step(30 * 60);  // half a minute paused at the waypoint
+    EXPECT_EQ(scene->routines().activeCount(), 1u);
+    EXPECT_EQ(enemy->currentWayPoint(), waypoint) << "still waiting";
+    runtime->setTimeScale(1.0f);
+
+    // The one wait ends patrolTime of game time after the arrival and the patrol goes on.
+    EXPECT_TRUE(runUntil([&] { return enemy->currentWayPoint() != waypoint; }, enemy->patrolTime - heard + 0.1f));
 }
 
 TEST_F(EnemyPatrolTest, AWaypointStopShowsTheIdleCallAndSilencesTheSteps) {

@@ -1,6 +1,6 @@
 #pragma once
-// The monster's test room (fixtures/scenes/EnemyRoom.yaml) loaded into a fresh run time, with
-// the monster, its agent and the player at hand.
+// The monster's test room (fixtures/scenes/EnemyRoom.yaml, or another room a test names)
+// loaded into a fresh run time, with the monster, its agent and the player at hand.
 
 #include "enemy/Enemy.h"
 #include "player/PlayerController.h"
@@ -39,12 +39,13 @@ protected:
     PlayerController* player = nullptr;
 
     void SetUp() override { load(); }
+    virtual const char* room() const { return "EnemyRoom"; }
 
     void load() {
         log::clearRecent();  // log::countOf reads a ring of the last lines
         runtime = std::make_unique<Runtime>();
         std::vector<DocError> errors;
-        const bool loaded = runtime->scenes().loadNow(enemyFixture("EnemyRoom"), &errors);
+        const bool loaded = runtime->scenes().loadNow(enemyFixture(room()), &errors);
         for (const DocError& e : errors) ADD_FAILURE() << e.text();
         ASSERT_TRUE(loaded);
         scene = runtime->scene();

@@ -78,6 +78,49 @@ TEST(GameLoop, PausingIsRefusedOnceThePlayerIsCaughtOrHasWon) {
     }
 }
 
+// The catching monster locks the player before the death presentation freezes it for good
+// (CatchPlayer(1)); a pause in between, or a catch during a pause, must not free it.
+TEST(GameLoop, NoPauseOrResumeFreesACaughtPlayer) {
+    const struct {
+        const char* name;
+        bool caughtWhilePaused;
+    } cases[] = {
+        {"paused after the catch", false},
+        {"caught while paused", true},
+    };
+    for (const auto& c : cases) {
+        RunningLevel level;
+        ASSERT_TRUE(level.ready()) << level.problems;
+        Enemy& monster = level.monster("A");
+        if (c.caughtWhilePaused) level.game->PauseGame();
+        // The monster knows where the player is and stands within its catch distance.
+        monster.alwaysSeePlayer = true;
+        monster.seePlayer = true;
+        level.player->transform().setPosition(monster.transform().position() + Vec3(0, 1, -1.2f));
+        level.frames(2);
+        ASSERT_GT(log::countOf("YOUDIEEEEEEEEE"), 0) << c.name;
+        ASSERT_TRUE(level.player->locked) << c.name;
+        ASSERT_FALSE(level.player->lockedByDying) << c.name;
+
+        if (!c.caughtWhilePaused) level.game->PauseGame();
+        level.game->PauseGame();  // resume
+        ASSERT_FALSE(level.game->pause) << c.name;
+        EXPECT_TRUE(level.player->locked) << c.name;
+        level.game->PauseGame();
+        level.game->PauseGame();
+        EXPECT_TRUE(level.player->locked) << c.name << ": a second pause and resume";
+        // The leaving branches of the monster-eyes and camera views unlock the player too.
+        level.game->SetEnemyEyes();
+        level.game->SetSecurityCameras();
+        EXPECT_TRUE(level.player->locked) << c.name << ": the eyes and camera buttons";
+
+        const Vec3 at = level.player->transform().position();
+        level.runtime.input().setAxis("Vertical", 1.0f);
+        level.seconds(0.5f);
+        EXPECT_LT(glm::length(level.player->transform().position() - at), 1e-3f) << c.name << ": the player stays put";
+    }
+}
+
 TEST(GameLoop, EveryFrameShowsThePillsAndWhetherAChosenMonsterSeesThePlayer) {
     GameLevel level;
     ASSERT_TRUE(level.ready()) << level.problems;

@@ -3,6 +3,7 @@
 #include "game/Prefs.h"
 #include "platform/animation/ClipAnimator.h"
 #include "platform/input/Input.h"
+#include "platform/navigation/NavAgent.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 
@@ -152,6 +153,40 @@ TEST(GameStartUp, AChosenMonsterHiddenInTheSceneAppearsTunedAndOthersStayHidden)
     EXPECT_TRUE(level.active("Monsters/Hidden"));
     expectValues(level.monster("Hidden"), kEasy, "hidden in the scene");
     for (const char* name : {"A", "B", "C"}) EXPECT_FALSE(level.active(std::string("Monsters/") + name)) << name;
+}
+
+// The difficulty's speed is the agent's speed from a monster's first frame of play, whether
+// the controller loads before the monsters or after them.
+TEST(GameStartUp, TheDifficultySpeedDrivesTheAgentFromTheFirstFrameInEitherSceneOrder) {
+    const struct {
+        const char* name;
+        bool gameFirst;
+    } cases[] = {
+        {"game object after the monsters", false},
+        {"game object before the monsters", true},
+    };
+    for (const auto& c : cases) {
+        GameLevel level([](Runtime& rt) { rt.settings().setInt(kGameDifficulty, 1); },
+                        [&](std::string& text) {
+                            if (!c.gameFirst) return;
+                            const size_t game = text.find("  - name: Game\n");
+                            const std::string block = text.substr(game);
+                            text.erase(game);
+                            text.insert(text.find("objects:\n") + 9, block);
+                        });
+        ASSERT_TRUE(level.ready()) << c.name << "\n" << level.problems;
+        ASSERT_EQ(level.scene->roots().front()->sceneObject().name() == "Game", c.gameFirst) << c.name;
+        level.frames(1);
+        level.game->SkipCutscene();
+        Enemy& a = level.monster("A");
+        for (int frame = 0; frame < 120 && !a.sceneObject().activeInHierarchy(); ++frame) level.frames(1);
+        ASSERT_TRUE(a.sceneObject().activeInHierarchy()) << c.name;
+        level.frames(1);  // the monster's first frame tick
+        ASSERT_TRUE(a.agent) << c.name;
+        expectValues(a, kNormal, c.name);
+        EXPECT_FLOAT_EQ(a.agent->speed, kNormal.walkSpeed) << c.name;
+        EXPECT_GT(a.currentWayPoint(), 0) << c.name << ": walking to its first waypoint";
+    }
 }
 
 // Dismissing the cutscene frees the player and shows the group one scaled second later.

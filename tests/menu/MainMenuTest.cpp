@@ -261,6 +261,25 @@ TEST_F(MainMenuTest, OnlyTheSelectedPreviewsAreShown) {
     EXPECT_TRUE(shown("Previews/Group2"));
 }
 
+// Loading shows the first level's, group's and difficulty's names and descriptions before
+// any preview, so a missing preview cannot keep them from showing.
+TEST_F(MainMenuTest, TheFirstNamesShowEvenWhenAPreviewIsMissing) {
+    std::ifstream file(GLOAM_TEST_FIXTURES "/menu/scenes/Menu.yaml");
+    std::string yaml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string preview = "m_levelShowGameobject: Previews/Floor1";
+    const size_t at = yaml.find(preview);
+    ASSERT_NE(at, std::string::npos);
+    yaml.replace(at, preview.size(), "m_levelShowGameobject: null");
+    loadText(yaml);
+    EXPECT_EQ(text("UI/Setup/LevelName"), "Floor 1");
+    EXPECT_EQ(text("UI/Setup/LevelDescription"), "The old house");
+    EXPECT_EQ(text("UI/Setup/EnemyName"), "One");
+    EXPECT_EQ(text("UI/Setup/EnemyDescription"), "A single hunter");
+    EXPECT_EQ(text("UI/Setup/DifficultyName"), "Easy");
+    EXPECT_EQ(text("UI/Setup/DifficultyDescription"), "Slow monsters");
+    EXPECT_TRUE(logged("m_levelShowGameobject")) << "the missing preview is named in the log";
+}
+
 TEST_F(MainMenuTest, ADifficultyChangeLeavesTheBalanceAndLocksAlone) {
     MainMenu& m = loadMenu();
     TextLabel& balance = *object("UI/Balance").getComponent<TextLabel>();

@@ -70,6 +70,34 @@ TEST_F(QueryTest, RayDoesNotSeeTheColliderItStartsInside) {
     }
 }
 
+TEST_F(QueryTest, RayStartingJustOutsideASurfaceHitsIt) {
+    // A ground ray from the feet of something standing on the floor starts a hair above it.
+    box("Floor", {0, -0.1f, 0}, {20, 0.2f, 20});
+    sphere("Ball", {0, 1, 5}, 0.5f);
+    struct Case {
+        Vec3 origin, direction;
+        const char* expected;
+        float distance;
+    };
+    const Case cases[] = {
+        {{1, 5e-5f, 1}, {0, -1, 0}, "Floor", 5e-5f},
+        {{-3, 0.001f, 2}, {0, -1, 0}, "Floor", 0.001f},
+        {{4, 0.01f, -6}, {0, -1, 0}, "Floor", 0.01f},
+        {{7.3f, 0.03f, 0.2f}, {0, -1, 0}, "Floor", 0.03f},
+        {{0, 1, 4.4999f}, {0, 0, 1}, "Ball", 1e-4f},
+    };
+    std::vector<RaycastHit> hits;
+    hits.reserve(4);
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        ASSERT_TRUE(world->raycast(c.origin, c.direction, kUnlimited, LayerMask::all(), hit)) << c.expected << " " << c.distance;
+        EXPECT_EQ(hit.object->name(), c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1.5e-3f);
+        ASSERT_EQ(world->raycastAll(c.origin, c.direction, kUnlimited, LayerMask::all(), hits), 1) << c.expected;
+        EXPECT_EQ(hits[0].object->name(), c.expected);
+    }
+}
+
 TEST_F(QueryTest, CollidersFollowTransformsActivationAndTheEnabledFlag) {
     BoxCollider& b = box("Door", {0, 0, 5}, {2, 2, 0.2f});
     RaycastHit hit;

@@ -256,6 +256,61 @@ TEST_F(TouchControlsTest, TouchControllerTurnsTheCameraThroughCameraLook) {
     EXPECT_NEAR(rig.transform().forward().x, sinDeg(120), 1e-4f);
 }
 
+// Look input is the movement of a frame, so a swipe turns the same angle whatever the frame
+// rate: a 100-pixel swipe over a fifth of a second, in equal steps of one frame each.
+TEST_F(TouchControlsTest, ASwipeTurnsTheSameAngleAtEveryFrameRate) {
+    auto yawOf = [](const Transform& t) { return glm::degrees(std::atan2(t.forward().x, t.forward().z)); };
+    for (const int hz : {30, 60, 120}) {
+        SCOPED_TRACE(testing::Message() << hz << " frames a second");
+        PlayerLevel& l = reload();
+        const float dt = 1.0f / static_cast<float>(hz);
+        const int steps = hz / 5;
+        Input& in = l.runtime.input();
+        auto swipe = [&](int finger, Vec2 from) {
+            in.touchDown(finger, from);
+            l.runtime.step(dt);
+            for (int i = 1; i <= steps; ++i) {
+                in.touchMove(finger, from + Vec2(100.0f * static_cast<float>(i) / static_cast<float>(steps), 0));
+                l.runtime.step(dt);
+            }
+            for (int i = 0; i < 3; ++i) l.runtime.step(dt);  // the finger rests, then lifts
+            in.touchUp(finger, from + Vec2(100, 0));
+            for (int i = 0; i < 3; ++i) l.runtime.step(dt);
+        };
+
+        // The player from the look axes: 100 px x 0.1 = 10 axis units, at 2 x 60 / 60 degrees each.
+        const float before = yawOf(l.player->transform());
+        swipe(1, Vec2(800, 500));
+        EXPECT_NEAR(yawOf(l.player->transform()) - before, 20.0f, 1e-3f) << "PlayerController";
+
+        // CameraLook from a touch field: 100 px at 40 / 60 degrees each.
+        SceneObject& ui = *l.scene->findByPath("Player/PlayerUI");
+        SceneObject& field = l.scene->createObject("LookField", &ui.transform());
+        field.addComponent<UIRect>()->setSizeDelta(Vec2(300));
+        field.addComponent<Image>();
+        auto* touch = field.addComponent<FixedTouchField2>();
+        SceneObject& sliderObject = l.scene->createObject("Sensitivity", &ui.transform());
+        sliderObject.addComponent<UIRect>()->setSizeDelta(Vec2(10));
+        sliderObject.transform().setLocalPosition(Vec3(600, 0, 0));
+        auto* slider = sliderObject.addComponent<Slider>();
+        slider->maxValue = 100;
+        slider->setValue(40);
+        SceneObject& rig = l.scene->createObject("Rig");
+        SceneObject& camera = l.scene->createObject("Cam", &rig.transform());
+        camera.setActive(false);
+        auto* look = camera.addComponent<CameraLook>();
+        look->PlayerBody = &rig.transform();
+        look->m_slider = slider;
+        auto* controller = l.scene->createObject("Controller").addComponent<TouchController>();
+        controller->_FixedTouchField = touch;
+        controller->_CameraLook = look;
+        camera.setActive(true);
+        l.runtime.step(dt);
+        swipe(0, Vec2(590, 360));  // finger 0: the field follows the touch of that index
+        EXPECT_NEAR(yawOf(rig.transform()), 100.0f * 40.0f / 60.0f, 1e-3f) << "CameraLook";
+    }
+}
+
 TEST_F(TouchControlsTest, MouseLookSmoothsTheRawMotionAndLimitsOnlyPitchByDefault) {
     SceneObject& body = level->scene->createObject("MouseBody");
     SceneObject& camera = level->scene->createObject("MouseCam");

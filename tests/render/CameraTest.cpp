@@ -4,11 +4,14 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Document.h"
 #include "platform/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <limits>
 
 namespace gloam {
@@ -46,6 +49,75 @@ TEST_F(CameraTest, ARayThroughAPixelProjectsBackOntoThatPixel) {
             EXPECT_NEAR(back.y, pixel.y, 0.05f);
             EXPECT_GT(back.z, camera->nearClip) << "the point lies in front of the camera";
         }
+}
+
+TEST(MainCameraTest, TheCameraTaggedMainCameraElseTheFirstActiveByDepth) {
+    struct Eye {
+        const char* name;
+        const char* tag;
+        float depth;
+        bool active;
+        bool enabled;
+    };
+    const struct {
+        const char* what;
+        std::vector<Eye> eyes;  // in hierarchy order
+        const char* expected;   // nullptr: no main camera
+    } cases[] = {
+        {"the tagged camera, whatever its depth",
+         {{"Low", "Untagged", -5, true, true}, {"Main", "MainCamera", 3, true, true}}, "Main"},
+        {"the first of two tagged cameras", {{"A", "MainCamera", 9, true, true}, {"B", "MainCamera", 0, true, true}}, "A"},
+        {"an inactive tagged camera does not count",
+         {{"Main", "MainCamera", 0, false, true}, {"High", "Untagged", 2, true, true}, {"Low", "Untagged", 1, true, true}},
+         "Low"},
+        {"a disabled tagged camera does not count",
+         {{"Main", "MainCamera", 0, true, false}, {"Other", "Untagged", 4, true, true}}, "Other"},
+        {"equal depths: the first in the hierarchy",
+         {{"First", "Untagged", 1, true, true}, {"Second", "Untagged", 1, true, true}}, "First"},
+        {"no active camera", {{"Off", "MainCamera", 0, false, true}, {"Disabled", "Untagged", 0, true, false}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Runtime runtime;
+        Scene& scene = runtime.scenes().loadEmpty("Main");
+        SceneObject& level = scene.createObject("Level");
+        for (const Eye& e : c.eyes) {
+            SceneObject& o = scene.createObject(e.name, &level.transform());
+            o.setTag(e.tag);
+            Camera* camera = o.addComponent<Camera>();
+            camera->depth = e.depth;
+            camera->setEnabled(e.enabled);
+            o.setActive(e.active);
+        }
+        Camera* main = mainCamera(scene);
+        if (!c.expected) {
+            EXPECT_EQ(main, nullptr);
+            continue;
+        }
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->sceneObject().name(), c.expected);
+    }
+
+    // The player template's camera is the main camera of a level, ahead of the monsters' own.
+    setenv("GLOAM_ASSETS", GLOAM_SOURCE_DIR "/assets", 1);
+    Runtime runtime;
+    runtime.input().setScreenSize(Vec2(1280, 720));
+    std::vector<DocError> errors;
+    const bool loaded = runtime.scenes().loadFromText(
+        "objects:\n  - {name: Security, components: [Camera: {depth: -1}]}\n  - template: Monster\n"
+        "  - template: Player\n",
+        "Level", &errors);
+    unsetenv("GLOAM_ASSETS");
+    for (const DocError& e : errors) ADD_FAILURE() << e.text();
+    ASSERT_TRUE(loaded);
+    Camera* main = mainCamera(*runtime.scene());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->sceneObject().path(), "Player/Body/PlayerCamera/Eye");
+    // A tap's ray starts at the camera and goes through the pixel: the centre looks ahead.
+    Vec3 origin, direction;
+    ASSERT_TRUE(main->screenPointToRay(Vec2(640, 360), origin, direction));
+    EXPECT_LT(glm::distance(origin, main->transform().position()), main->nearClip + 1e-3f);
+    EXPECT_NEAR(glm::dot(direction, main->transform().forward()), 1.0f, 1e-5f);
 }
 
 TEST_F(CameraTest, TheScreenIsUprightAndNotMirrored) {

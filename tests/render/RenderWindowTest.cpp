@@ -4,6 +4,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Layers.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/PostProcessor.h"
@@ -168,6 +170,38 @@ objects:
     png = frame();
     expectNear(png.at(20, 60), {0, 0, 0}, 1, "where no camera draws the window is black");
     expectNear(png.at(140, 60), {0, 0, 255}, 1, "");
+}
+
+TEST_F(RenderWindowTest, AHeldPictureIsDrawnOverTheWorldByTheCameraThatOverlaysItsLayer) {
+    load(std::string(kDarkSettings) + R"(
+materials:
+  - {name: RenderTestRed, color: [0, 0, 0], emissionColor: [1, 0, 0], keywords: [_EMISSION]}
+  - {name: RenderTestGreen, color: [0, 0, 0], emissionColor: [0, 1, 0], keywords: [_EMISSION]}
+objects:
+  - name: Eye
+    position: [0, 0, -3]
+    components:
+      - Camera: {cullingMask: [Walls, HeldPicture], overlayLayers: [HeldPicture]}
+  - name: Wall
+    layer: Walls
+    scale: [4, 4, 1]
+    components:
+      - MeshRenderer: {mesh: quad, material: RenderTestRed}
+  - name: Picture
+    layer: 12
+    position: [0, 0, 1]
+    components:
+      - MeshRenderer: {mesh: quad, material: RenderTestGreen}
+)");
+    Png png = frame();
+    expectNear(png.centre(), {0, 255, 0}, 1, "the picture behind the wall shows over it");
+    expectNear(png.at(40, 60), {255, 0, 0}, 1, "the wall around it");
+
+    component<Camera>("Eye")->overlayLayers = LayerMask{};
+    expectNear(frame().centre(), {255, 0, 0}, 1, "drawn with the world, the wall hides it");
+    component<Camera>("Eye")->cullingMask = LayerMask::of(layers::Walls);
+    component<Camera>("Eye")->overlayLayers = LayerMask::of(layers::HeldPicture);
+    expectNear(frame().centre(), {255, 0, 0}, 1, "an overlay layer outside the culling mask is not drawn");
 }
 
 TEST_F(RenderWindowTest, TheImageEffectDarkensTheCornersOnlyWhileEnabled) {

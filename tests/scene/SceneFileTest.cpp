@@ -1,6 +1,7 @@
 #include "SceneTestSupport.h"
 #include "TestProbe.h"
 
+#include "interaction/effectType.h"
 #include "platform/core/Log.h"
 #include "platform/scene/FieldCodecs.h"
 #include "platform/scene/SceneManager.h"
@@ -122,7 +123,7 @@ objects:
     EXPECT_EQ(p.m_partner.get(), lamp->getComponent<TestProbe>());
     ASSERT_EQ(p.m_onUse.calls.size(), 1u);
     EXPECT_EQ(p.m_onUse.calls[0].operationName, "Bump");
-    EXPECT_EQ(std::get<int>(p.m_onUse.calls[0].arg), 5);
+    EXPECT_EQ(std::get<int>(p.m_onUse.calls[0].args.at(0)), 5);
     EXPECT_FALSE(p.enabled());
 
     auto& defaults = static_cast<TestProbe&>(*door->components()[1]);
@@ -185,7 +186,7 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithFileLineColumnAndWhatIsWrong) {
          "one component per list entry: 'm_count' follows TestProbe"},
         {"unknown operation in an event list",
          "objects:\n  - name: A\n    components:\n      - TestProbe: {m_onUse: [{target: A, component: TestProbe, call: Bumpp}]}\n",
-         "Level.yaml:4:71: ", "TestProbe has no operation 'Bumpp' (it has Bump, SetEnabled)"},
+         "Level.yaml:4:71: ", "TestProbe has no operation 'Bumpp' (it has Bump, Configure, SetEnabled)"},
         {"override of a missing child",
          "objects:\n  - template: Monster\n    overrides:\n      - {path: Nose, TestProbe: {m_count: 2}}\n",
          "Level.yaml:4:16: ", "the copy of template 'Monster' has no object at 'Nose' (it has ., Eyes)"},
@@ -216,6 +217,53 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithFileLineColumnAndWhatIsWrong) {
         }
         EXPECT_TRUE(found) << "wanted " << c.prefix << "..." << c.fragment << "\ngot:\n" << b.report();
     }
+}
+
+// Names a YAML reader would take for a null or a boolean.
+enum class Word { Null, True, No, off, Yes };
+GLOAM_ENUM_NAMES(Word, {"Null", 0}, {"True", 1}, {"No", 2}, {"off", 3}, {"Yes", 4})
+
+TEST(EnumFieldTest, NamesAreReadAsWrittenWhateverYamlMakesOfTheWord) {
+    const struct {
+        const char* text;  // the value of `v`
+        int expected;      // -1: refused
+        const char* error;
+    } cases[] = {
+        {"Null", 0, ""},       {"True", 1, ""},           {"No", 2, ""},
+        {"off", 3, ""},        {"Yes", 4, ""},            {"\"Null\"", 0, ""},
+        {"Null  # none", 0, ""},
+        {"null", -1, "expected a Word (Null, True, No, off, Yes), found 'null'"},
+        {"~", -1, "found '~'"},
+        {"", -1, "found nothing"},
+        {"true", -1, "found 'true'"},
+    };
+    Runtime runtime;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ParsedDocument doc = parseDocument(std::string("v: ") + c.text + "\n", "Level.yaml");
+        ASSERT_TRUE(doc.root);
+        LoadContext ctx("Level.yaml", nullptr, runtime.assets());
+        Word w = Word::Yes;
+        codecOf<Word>().load(&w, *doc.root->get("v"), ctx);
+        if (c.expected >= 0) {
+            EXPECT_FALSE(ctx.hasErrors()) << ctx.errors()[0].text();
+            EXPECT_EQ(static_cast<int>(w), c.expected);
+        } else {
+            ASSERT_TRUE(ctx.hasErrors());
+            EXPECT_NE(ctx.errors()[0].text().find(c.error), std::string::npos) << ctx.errors()[0].text();
+            EXPECT_EQ(w, Word::Yes) << "a refused value leaves the field";
+        }
+    }
+    // In flow lists and maps, and for the picture effects.
+    ParsedDocument doc = parseDocument("{list: [Null, No, Null], effect: Null}", "Level.yaml");
+    LoadContext ctx("Level.yaml", nullptr, runtime.assets());
+    std::vector<Word> list;
+    codecOf<std::vector<Word>>().load(&list, *doc.root->get("list"), ctx);
+    effectType effect = effectType::RandomBad;
+    codecOf<effectType>().load(&effect, *doc.root->get("effect"), ctx);
+    EXPECT_FALSE(ctx.hasErrors());
+    EXPECT_EQ(list, (std::vector<Word>{Word::Null, Word::No, Word::Null}));
+    EXPECT_EQ(effect, effectType::Null);
 }
 
 TEST_F(SceneFileTest, EveryMistakeOfAFileIsReportedInLineOrder) {
@@ -421,6 +469,7 @@ GLOAM_COMPONENT_BEGIN(TestProbe)
     t.state("m_startCount", &TestProbe::m_startCount);
     t.state("m_bumps", &TestProbe::m_bumps);
     t.op("Bump", &TestProbe::Bump);
+    t.op("Configure", &TestProbe::Configure, {"id", "speed", "flag", "label", "mood", "target", "partner"});
 GLOAM_COMPONENT_END
 
 }  // namespace gloam::test

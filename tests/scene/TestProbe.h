@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in component with a field of every kind the loader reads, an operation with an
-// int argument, and counters of its hooks. Registered at the bottom of SceneFileTest.cpp.
+// int argument, one with an argument of every kind, and counters of its hooks. Registered at the bottom of SceneFileTest.cpp.
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -58,6 +58,22 @@ public:
     void start() override { ++m_startCount; }
 
     void Bump(int by) { m_bumps.push_back(by); }
+
+    // What the last Configure call received.
+    struct Configured {
+        int calls = 0;
+        int id = 0;
+        float speed = 0;
+        bool flag = false;
+        std::string label;
+        Mood mood = Mood::Calm;
+        SceneObject* target = nullptr;
+        TestProbe* partner = nullptr;
+    } m_configured;
+    void Configure(int id, float speed, bool flag, const std::string& label, Mood mood, SceneObject* target,
+                   TestProbe* partner) {
+        m_configured = {m_configured.calls + 1, id, speed, flag, label, mood, target, partner};
+    }
 };
 
 }  // namespace gloam::test

@@ -232,6 +232,49 @@ TEST_F(SettingsStoreTest, ChangesMadeJustBeforeTheProcessIsKilledAreThereOnReope
     EXPECT_EQ(store->getString("GameLevel"), "Floor2");
 }
 
+// A batch is one transaction: a process killed as it commits leaves none of its writes, and
+// one that commits leaves all of them, each with its type.
+TEST_F(SettingsStoreTest, ABatchIsKeptWholeOrNotAtAll) {
+    {
+        auto store = SettingsStore::open(dbPath());
+        store->setInt("ReturnFromGame", 0);
+        store->setInt("PLUS_XP", 777);
+    }
+    auto batch = [](SettingsStore& store) {
+        store.setBatch({{"ReturnFromGame", 1}, {"PLUS_XP", 300}, {"Volume", 0.5f}, {"GameLevel", std::string("Menu")}});
+    };
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Every connection of this process dies as it commits, after the batch's rows are written.
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(+[](sqlite3* db, char**, const sqlite3_api_routines*) {
+            sqlite3_commit_hook(db, [](void*) -> int { raise(SIGKILL); return 0; }, nullptr);
+            return SQLITE_OK;
+        }));
+        auto store = SettingsStore::open(dbPath());
+        if (store->inMemory()) _exit(2);
+        batch(*store);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    {
+        auto store = SettingsStore::open(dbPath());
+        EXPECT_EQ(store->getInt("ReturnFromGame"), 0);
+        EXPECT_EQ(store->getInt("PLUS_XP"), 777);
+        EXPECT_FALSE(store->hasKey("Volume"));
+        EXPECT_FALSE(store->hasKey("GameLevel"));
+        batch(*store);
+    }
+    auto store = SettingsStore::open(dbPath());
+    EXPECT_EQ(store->getInt("ReturnFromGame"), 1);
+    EXPECT_EQ(store->getInt("PLUS_XP"), 300);
+    EXPECT_EQ(store->getFloat("Volume"), 0.5f);
+    EXPECT_EQ(store->getString("GameLevel"), "Menu");
+    EXPECT_TRUE(log::recent().empty()) << log::recent().front();
+}
+
 TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideWithItsCompanionsAndAFreshStoreWorks) {
     const std::string db = dbPath();
     auto removeStore = [&] {

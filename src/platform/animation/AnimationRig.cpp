@@ -154,8 +154,8 @@ void AnimationRig::fire(Component& animator, const std::vector<AnimationEventBin
     for (size_t i = 0; i < object.components().size(); ++i) {
         Component& c = *object.components()[i];
         const OperationInfo* op = c.type().operation(event.name);
-        if (!op || op->arg != ArgKind::None) continue;
-        Scene::guarded(c, op->name.c_str(), [&] { op->invoke(c, CallArg{}); });
+        if (!op || !op->params.empty()) continue;
+        Scene::guarded(c, op->name.c_str(), [&] { op->invoke(c, {}); });
         heard = true;
     }
     if (heard || std::find(m_reported.begin(), m_reported.end(), event.name) != m_reported.end()) return;

@@ -55,8 +55,11 @@ input script: one event a line, "TIME COMMAND ARGS", time in seconds since the s
   mouse X Y               move the mouse
   click X Y               primary button press and release at that point
   key NAME                a key down in one frame
-  call TYPE OPERATION [ARG]              on the first active component of that type
-  call OBJECT/PATH TYPE OPERATION [ARG]  on the component of that object
+  call TYPE OPERATION [ARG...]              on the first active component of that type
+  call OBJECT/PATH TYPE OPERATION [ARG...]  on the component of that object
+                          one word an argument, as in a scene file: 3, 0.5, true, "two words",
+                          an enumeration name, an object path
+  names with blanks are quoted: axis "Mouse X" 1
 )";
 }
 

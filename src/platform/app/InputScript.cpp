@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -36,29 +37,42 @@ constexpr Shape kShapes[] = {
     {"mouse", 2, 2, "mouse X Y"},
     {"click", 2, 2, "click X Y"},
     {"key", 1, 1, "key NAME"},
-    {"call", 2, 4, "call TYPE OPERATION [ARG] or call OBJECT/PATH TYPE OPERATION [ARG]"},
+    {"call", 2, SIZE_MAX, "call TYPE OPERATION [ARG...] or call OBJECT/PATH TYPE OPERATION [ARG...]"},
 };
 
-std::vector<std::string> splitWords(const std::string& line) {
-    // Words split at blanks; a "double quoted" word may hold blanks (call arguments).
-    std::vector<std::string> words;
+struct Word {
+    std::string text;  // without its quotes
+    std::string raw;   // as written
+    bool quoted = false;
+};
+
+// Words split at blanks; a "double quoted" word may hold blanks and '#'. An unquoted '#'
+// starts a comment. False when a quoted word has no closing quote.
+bool splitWords(const std::string& line, std::vector<Word>& words) {
+    words.clear();
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        if (i >= line.size()) break;
+        if (i >= line.size() || line[i] == '#') break;
         if (line[i] == '"') {
-            size_t end = line.find('"', i + 1);
-            if (end == std::string::npos) end = line.size();
-            words.push_back(line.substr(i, end - i + 1));
+            const size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) return false;
+            words.push_back({line.substr(i + 1, end - i - 1), line.substr(i, end - i + 1), true});
             i = end + 1;
         } else {
             size_t end = i;
-            while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
-            words.push_back(line.substr(i, end - i));
+            while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])) && line[end] != '#') ++end;
+            words.push_back({line.substr(i, end - i), line.substr(i, end - i), false});
             i = end;
         }
     }
-    return words;
+    return true;
+}
+
+// "call TYPE OPERATION [ARG]" when the first word names a component type (and no path),
+// else "call OBJECT/PATH TYPE OPERATION [ARG]".
+bool callTakesPath(const std::string& first) {
+    return first.find('/') != std::string::npos || !Registry::instance().find(first);
 }
 
 }  // namespace
@@ -66,28 +80,38 @@ std::vector<std::string> splitWords(const std::string& line) {
 bool InputScript::parse(const std::string& text, const std::string& fileName, std::vector<std::string>& errors) {
     m_events.clear();
     m_next = 0;
+    m_file = fileName;
     std::istringstream in(text);
     std::string line;
+    std::vector<Word> words;
     int lineNo = 0;
     size_t before = errors.size();
     auto fail = [&](const std::string& msg) { errors.push_back(fileName + ":" + std::to_string(lineNo) + ": " + msg); };
     while (std::getline(in, line)) {
         ++lineNo;
-        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::vector<std::string> words = splitWords(line);
+        if (!splitWords(line, words)) {
+            fail("a quoted word has no closing quote");
+            continue;
+        }
         if (words.empty()) continue;
         ScriptEvent e;
         e.line = lineNo;
-        if (!toNumber(words[0], e.time) || e.time < 0) {
-            fail("a line starts with its time in seconds (>= 0), not '" + words[0] + "'");
+        if (!toNumber(words[0].text, e.time) || e.time < 0) {
+            fail("a line starts with its time in seconds (>= 0), not '" + words[0].raw + "'");
             continue;
         }
         if (words.size() < 2) {
             fail("a time needs a command after it");
             continue;
         }
-        e.command = words[1];
-        e.args.assign(words.begin() + 2, words.end());
+        e.command = words[1].text;
+        // Names lose their quotes; a call's arguments are kept as written, since each is read
+        // like a value in a scene file (where quotes make a string).
+        for (size_t i = 2; i < words.size(); ++i) e.args.push_back(words[i].text);
+        if (e.command == "call" && !e.args.empty()) {
+            for (size_t argAt = callTakesPath(e.args[0]) ? 3 : 2; argAt < e.args.size(); ++argAt)
+                e.args[argAt] = words[2 + argAt].raw;
+        }
         const Shape* shape = nullptr;
         for (const Shape& s : kShapes)
             if (e.command == s.command) shape = &s;
@@ -167,44 +191,33 @@ void InputScript::applyOne(Runtime& runtime, const ScriptEvent& e) {
     } else if (e.command == "call") {
         Scene* scene = runtime.scene();
         if (!scene) return;
-        // "call Type Op [Arg]" when the first word is a component type (and no path), else a path form.
-        const bool pathForm = e.args[0].find('/') != std::string::npos || !Registry::instance().find(e.args[0]);
+        const bool pathForm = callTakesPath(e.args[0]);
+        const std::string where = m_file + ":" + std::to_string(e.line) + ": call";
         SceneObject* target = nullptr;
-        std::string type, op;
-        const std::string* arg = nullptr;
-        std::string argText;
+        const size_t typeAt = pathForm ? 1 : 0;
+        if (e.args.size() < typeAt + 2) {
+            log::warn("input", "{}: expected call OBJECT/PATH TYPE OPERATION [ARG...]", where);
+            return;
+        }
+        const std::string& type = e.args[typeAt];
         if (pathForm) {
-            if (e.args.size() < 3) {
-                log::warn("input", "line {}: call OBJECT/PATH TYPE OPERATION [ARG]", e.line);
-                return;
-            }
             target = scene->findByPath(e.args[0]);
-            type = e.args[1];
-            op = e.args[2];
-            if (e.args.size() > 3) argText = e.args[3], arg = &argText;
             if (!target) {
-                log::warn("input", "line {}: call: no object at '{}'", e.line, e.args[0]);
+                log::warn("input", "{}: no object at '{}'", where, e.args[0]);
                 return;
             }
         } else {
-            if (e.args.size() > 3) {
-                log::warn("input", "line {}: call {} takes OPERATION [ARG]", e.line, e.args[0]);
-                return;
-            }
-            type = e.args[0];
-            op = e.args[1];
-            if (e.args.size() > 2) argText = e.args[2], arg = &argText;
             const ComponentType* t = Registry::instance().find(type);
             scene->visit([&](SceneObject& o) {
                 if (!target && o.activeInHierarchy())
                     if (Component* c = o.getComponent(*t); c && c->enabled()) target = &o;
             });
             if (!target) {
-                log::warn("input", "line {}: call: no active {} in the scene", e.line, type);
+                log::warn("input", "{}: no active {} in the scene", where, type);
                 return;
             }
         }
-        invokeByName(*target, type, op, arg);
+        invokeByName(*target, type, e.args[typeAt + 1], std::span<const std::string>(e.args).subspan(typeAt + 2), where);
     }
 }
 

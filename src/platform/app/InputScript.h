@@ -30,6 +30,7 @@ public:
 private:
     void applyOne(Runtime& runtime, const ScriptEvent& e);
     std::vector<ScriptEvent> m_events;
+    std::string m_file;  // for the place of a call that does not fit
     size_t m_next = 0;
     std::vector<int> m_clicksToRelease;  // mouse button released the frame after a click
 };

@@ -4,6 +4,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/FieldCodecs.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -43,6 +46,51 @@ void dumpObject(JsonWriter& w, SceneObject& o) {
     w.endObject();
 }
 
+void dumpColor(JsonWriter& w, const Color& c) { w.beginArray().value(c.r).value(c.g).value(c.b).value(c.a).endArray(); }
+
+// Materials are shared assets that outlast scenes: their colours and keyword state.
+void dumpMaterials(JsonWriter& w, const AssetStore& assets) {
+    w.key("materials").beginArray();
+    assets.forEach<Material>([&](const Material& m) {
+        w.beginObject();
+        w.key("name").value(m.name());
+        w.key("color");
+        dumpColor(w, m.color);
+        w.key("emissionColor");
+        dumpColor(w, m.emissionColor);
+        w.key("emission").value(m.emissionEnabled());
+        w.key("keywords").beginArray();
+        for (const std::string& k : m.keywords()) w.value(k);
+        w.endArray();
+        w.key("texture");
+        if (m.texture) w.value(m.texture->name());
+        else w.null();
+        w.endObject();
+    });
+    w.endArray();
+}
+
+// Every light of the scene, in hierarchy order; `shining` when enabled on an active object.
+void dumpLights(JsonWriter& w, const Scene* scene) {
+    w.key("lights").beginArray();
+    if (scene)
+        scene->visit([&](SceneObject& o) {
+            for (const auto& c : o.components()) {
+                if (!Light::staticType().isBaseOf(c->type())) continue;
+                const auto& l = static_cast<const Light&>(*c);
+                w.beginObject();
+                w.key("path").value(o.path());
+                w.key("enabled").value(l.enabled());
+                w.key("shining").value(l.isActiveAndEnabled());
+                w.key("intensity").value(l.intensity);
+                w.key("color");
+                dumpColor(w, l.color);
+                w.endObject();
+            }
+        });
+    w.endArray();
+}
+
 }  // namespace
 
 std::string dumpState(Runtime& runtime) {
@@ -57,6 +105,8 @@ std::string dumpState(Runtime& runtime) {
     w.key("objects").beginArray();
     if (scene) scene->visit([&](SceneObject& o) { dumpObject(w, o); });
     w.endArray();
+    dumpMaterials(w, runtime.assets());
+    dumpLights(w, scene);
     w.key("settings").beginObject();
     for (const auto& e : runtime.settings().entries()) {
         w.key(e.key);

@@ -1,6 +1,7 @@
 #pragma once
 // The JSON state dump: the scene, the time, every object with every field of every
-// component (public and private, under its own name), the settings store and the log.
+// component (public and private, under its own name), every material (colours, emission,
+// keywords), every light (enabled, shining, intensity, colour), the settings store and the log.
 
 #include <string>
 

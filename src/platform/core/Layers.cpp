@@ -6,7 +6,7 @@ namespace gloam::layers {
 namespace {
 constexpr std::string_view kNames[32] = {
     "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-    "Player",  "Enemy",         "Interact",       "Obstacle", "Walls", "Props", "Trigger", "",
+    "Player",  "Enemy",         "Interact",       "Obstacle", "HeldPicture", "Props", "Trigger", "Walls",
 };
 }
 

@@ -15,9 +15,12 @@ inline constexpr int Player = 8;
 inline constexpr int Enemy = 9;
 inline constexpr int Interact = 10;
 inline constexpr int Obstacle = 11;
-inline constexpr int Walls = 12;
+// A picture the player holds in front of the camera: in no sight, interaction or default ray
+// cast, drawn by the player's camera over the world (PicturePaper's default layer).
+inline constexpr int HeldPicture = 12;
 inline constexpr int Props = 13;
 inline constexpr int Trigger = 14;
+inline constexpr int Walls = 15;
 
 // The layer's name, or "" for an unnamed layer.
 std::string_view name(int layer);

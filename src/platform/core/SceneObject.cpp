@@ -29,6 +29,13 @@ void SceneObject::setActive(bool active) {
     m_scene->setActiveInHierarchy(*this, inHierarchy);
 }
 
+bool SceneObject::activeInScene() const {
+    if (m_destroyPending) return false;
+    for (const SceneObject* p = this; p; p = p->parentObject())
+        if (!p->m_activeSelf) return false;
+    return true;
+}
+
 SceneObject* SceneObject::parentObject() const {
     Transform* p = m_transform.parent();
     return p ? &p->sceneObject() : nullptr;

@@ -32,6 +32,10 @@ public:
 
     bool activeSelf() const { return m_activeSelf; }
     bool activeInHierarchy() const { return m_activeInHierarchy; }
+    // Active by its own flag and every ancestor's, and not about to be destroyed. Unlike
+    // activeInHierarchy this also holds, while a scene comes to life root by root, for the
+    // objects of roots that are not live yet.
+    bool activeInScene() const;
     void setActive(bool active);
 
     Transform& transform() { return m_transform; }

@@ -20,6 +20,13 @@ struct Color {
     static Color rgba(float r, float g, float b, float a = 1.0f) { return {r, g, b, a}; }
 };
 
+// A colour of four 8-bit channels (red, green, blue, alpha), 0..255 each.
+struct Color32 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Color32&) const = default;
+    Color toColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
+};
+
 // A set of the 32 layers, as a bit mask.
 struct LayerMask {
     uint32_t bits = 0;

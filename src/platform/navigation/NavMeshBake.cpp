@@ -25,6 +25,8 @@ namespace {
 // Beyond this a level is taken for broken data, not for a place to walk.
 constexpr float kMaxLevelExtent = 4000.0f;
 constexpr int kMaxTiles = 4096;
+// The Recast area of a gate's floor while baking (walkable floor is RC_WALKABLE_AREA).
+constexpr unsigned char kGateBakeArea = 2;
 
 void* navAlloc(size_t size) { return ::operator new(size, std::nothrow); }
 void* rcAllocNew(size_t size, rcAllocHint) { return navAlloc(size); }
@@ -255,6 +257,7 @@ void NavGeometry::clear() {
     triangles.clear();
     walkable.clear();
     carved.clear();
+    gates.clear();
     rejectedTriangles = 0;
 }
 
@@ -374,6 +377,15 @@ NavBakeResult bakeNavMesh(const NavGeometry& geometry, const NavBakeSettings& se
                 rcMarkBoxArea(&ctx, bmin, bmax, RC_NULL_AREA, *chf);
             }
             if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) continue;
+            // Gates are marked on what erosion left, as an area of their own: regions and
+            // polygons never cross from one area into another.
+            for (const NavGeometry::Box& box : geometry.gates) {
+                if (box.max.x < cfg.bmin[0] || box.min.x > cfg.bmax[0] || box.max.z < cfg.bmin[2] || box.min.z > cfg.bmax[2])
+                    continue;
+                const float bmin[3] = {box.min.x, box.min.y - cfg.ch, box.min.z};
+                const float bmax[3] = {box.max.x, box.max.y + cfg.ch, box.max.z};
+                rcMarkBoxArea(&ctx, bmin, bmax, kGateBakeArea, *chf);
+            }
             if (!rcBuildDistanceField(&ctx, *chf)) continue;
             if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) continue;
 
@@ -392,8 +404,9 @@ NavBakeResult bakeNavMesh(const NavGeometry& geometry, const NavBakeSettings& se
                 continue;
             }
             for (int i = 0; i < poly->npolys; ++i) {
-                poly->flags[i] = poly->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
-                poly->areas[i] = 0;
+                const bool gate = poly->areas[i] == kGateBakeArea;
+                poly->flags[i] = poly->areas[i] == RC_WALKABLE_AREA || gate ? kNavFlagWalk : 0;
+                poly->areas[i] = gate ? kNavAreaGate : 0;
             }
 
             dtNavMeshCreateParams create{};

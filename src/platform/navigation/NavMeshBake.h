@@ -55,6 +55,7 @@ struct NavGeometry {
         Vec3 min, max;
     };
     std::vector<Box> carved;  // obstacle bounds, cut out of the floor
+    std::vector<Box> gates;   // passages that become polygons of their own (NavGate)
     int rejectedTriangles = 0;  // with a vertex out of range or not finite
 
     // Appends triangles (three indices each into `points`); obstacles also add their box.
@@ -64,6 +65,11 @@ struct NavGeometry {
     size_t triangleCount() const { return triangles.size() / 3; }
     void clear();
 };
+
+// What the baked mesh's polygons carry: every polygon is walkable (flag 1) and those of a
+// gate's box have area kNavAreaGate; a polygon whose flags are cleared is passed by no query.
+inline constexpr uint16_t kNavFlagWalk = 1;
+inline constexpr uint8_t kNavAreaGate = 1;
 
 struct NavMeshDeleter {
     void operator()(dtNavMesh* mesh) const;

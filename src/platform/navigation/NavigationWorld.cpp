@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/navigation/NavAgent.h"
+#include "platform/navigation/NavGate.h"
 #include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavigationStatic.h"
 #include "platform/physics/CharacterMover.h"
@@ -16,6 +17,8 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <type_traits>
@@ -32,6 +35,11 @@ constexpr int kMaxPathPolys = 256;
 constexpr float kEndHalfExtents[3] = {2.0f, 4.0f, 2.0f};
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool sameBits(Vec3 a, Vec3 b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
 
 // The marker that decides for an object: the nearest enabled NavigationStatic on it or above it.
 const NavigationStatic* markerOf(const SceneObject& object) {
@@ -50,6 +58,7 @@ NavigationWorld::NavigationWorld(Scene& scene) : m_scene(scene), m_settings(read
     m_agents.reserve(kMaxAgents);
     m_pathPolys.resize(kMaxPathPolys);
     m_straight.resize(kMaxPathPolys * 3);
+    m_nearestAnswers.resize(kNearestAnswers);
     m_filter = std::make_unique<dtQueryFilter>();
 }
 
@@ -107,6 +116,12 @@ void NavigationWorld::collectGeometry(NavGeometry& out) const {
         }
         out.addTriangles(points, indices, marker->walkable);
     }
+    std::vector<NavGate*> gates;
+    m_scene.findAll(gates);
+    for (const NavGate* g : gates) {
+        NavGeometry::Box box;
+        if (g->isActiveAndEnabled() && g->worldBox(box.min, box.max)) out.gates.push_back(box);
+    }
 }
 
 bool NavigationWorld::bake() {
@@ -158,6 +173,7 @@ bool NavigationWorld::adopt(NavBakeResult result) {
     m_crowd.reset();
     m_query.reset();
     m_mesh = std::move(result.mesh);
+    ++m_meshGeneration;
     m_polygons = result.polygons;
     m_tiles = result.tiles;
     m_baked = true;
@@ -182,6 +198,7 @@ bool NavigationWorld::adopt(NavBakeResult result) {
             m_crowd->setObstacleAvoidanceParams(0, &avoid);
         }
     }
+    resolveGates();
 
     for (NavAgent* a : m_agents) {
         const bool wasGoing = a->m_phase == NavAgent::Phase::Following || a->m_phase == NavAgent::Phase::Approach;
@@ -201,12 +218,25 @@ bool NavigationWorld::adopt(NavBakeResult result) {
 bool NavigationWorld::nearestPoly(Vec3 point, Vec3 halfExtents, uint32_t& ref, Vec3& nearest) const {
     ref = 0;
     if (!m_query || !finite(point)) return false;
+    uint32_t hash = 2166136261u;
+    for (float f : {point.x, point.y, point.z, halfExtents.x, halfExtents.y, halfExtents.z})
+        hash = (hash ^ std::bit_cast<uint32_t>(f)) * 16777619u;
+    NearestAnswer& last = m_nearestAnswers[hash & (kNearestAnswers - 1)];
+    if (last.generation == m_meshGeneration && sameBits(last.point, point) && sameBits(last.halfExtents, halfExtents)) {
+        if (!last.found) return false;
+        ref = last.ref;
+        nearest = last.nearest;
+        return true;
+    }
     dtPolyRef found = 0;
     float pt[3];
-    if (dtStatusFailed(m_query->findNearestPoly(&point.x, &halfExtents.x, m_filter.get(), &found, pt)) || !found)
-        return false;
-    ref = found;
-    nearest = Vec3(pt[0], pt[1], pt[2]);
+    last.point = point;
+    last.halfExtents = halfExtents;
+    last.generation = m_meshGeneration;
+    last.found = dtStatusSucceed(m_query->findNearestPoly(&point.x, &halfExtents.x, m_filter.get(), &found, pt)) && found;
+    if (!last.found) return false;
+    last.ref = ref = found;
+    last.nearest = nearest = Vec3(pt[0], pt[1], pt[2]);
     return true;
 }
 
@@ -267,6 +297,93 @@ bool NavigationWorld::raycast(Vec3 from, Vec3 to, NavRaycastHit& hit) const {
     hit.distance = glm::distance(start, hit.point);
     hit.normal = Vec3(normal[0], normal[1], normal[2]);
     return true;
+}
+
+void NavigationWorld::resolveGates() {
+    std::vector<NavGate*> gates;
+    m_scene.findAll(gates, true);
+    constexpr int kMaxGatePolys = 256;
+    std::vector<dtPolyRef> found(kMaxGatePolys);
+    for (NavGate* g : gates) {
+        g->m_polys.clear();
+        g->m_baked = false;
+        Vec3 lo, hi;
+        if (!m_mesh || !g->isActiveAndEnabled() || !g->worldBox(lo, hi)) continue;
+        g->m_baked = true;
+        const Vec3 centre = (lo + hi) * 0.5f;
+        // Reaches a cell past the box on every side: the marked floor may round outward.
+        const float slack = m_settings.cellSize + m_settings.cellHeight;
+        const Vec3 half = (hi - lo) * 0.5f + Vec3(slack);
+        int count = 0;
+        m_query->queryPolygons(&centre.x, &half.x, m_filter.get(), found.data(), &count, kMaxGatePolys);
+        for (int i = 0; i < count; ++i) {
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            if (dtStatusFailed(m_mesh->getTileAndPolyByRef(found[static_cast<size_t>(i)], &tile, &poly)) ||
+                poly->getArea() != kNavAreaGate)
+                continue;
+            // A gate's polygon lies inside its box; another gate's polygon next to it does not.
+            Vec3 mid(0.0f);
+            for (int v = 0; v < poly->vertCount; ++v) mid += Vec3(tile->verts[poly->verts[v] * 3], tile->verts[poly->verts[v] * 3 + 1],
+                                                                tile->verts[poly->verts[v] * 3 + 2]);
+            mid /= static_cast<float>(std::max<int>(1, poly->vertCount));
+            if (mid.x < lo.x - slack || mid.x > hi.x + slack || mid.z < lo.z - slack || mid.z > hi.z + slack) continue;
+            g->m_polys.push_back(found[static_cast<size_t>(i)]);
+        }
+        if (g->m_polys.empty())
+            log::warn("navigation", "NavGate on '{}': no floor of the navigation mesh lies in its box; it blocks nothing",
+                      g->sceneObject().path());
+        applyGate(*g);
+    }
+}
+
+void NavigationWorld::applyGate(NavGate& gate) {
+    if (!m_mesh) return;
+    if (!gate.m_baked) {
+        if (gate.blocking() && !gate.m_warnedUnbaked)
+            log::warn("navigation", "NavGate on '{}' was not part of the last bake; it blocks nothing until the next one",
+                      gate.sceneObject().path());
+        gate.m_warnedUnbaked = gate.m_warnedUnbaked || gate.blocking();
+        return;
+    }
+    const unsigned short flags = gate.blocking() ? 0 : kNavFlagWalk;
+    bool opened = false;
+    for (uint32_t ref : gate.m_polys) {
+        unsigned short before = 0;
+        m_mesh->getPolyFlags(ref, &before);
+        opened = opened || (before == 0 && flags != 0);
+        m_mesh->setPolyFlags(ref, flags);
+    }
+    ++m_meshGeneration;
+    if (opened) replanAfterOpening();
+}
+
+void NavigationWorld::replanAfterOpening() {
+    if (!m_crowd) return;
+    for (NavAgent* a : m_agents) {
+        if (a->m_crowdIndex < 0) continue;
+        switch (a->m_phase) {
+            case NavAgent::Phase::None:
+                break;
+            case NavAgent::Phase::Arrived: {
+                // Only an agent that stopped where its path gave out, short of its destination.
+                uint32_t ref = 0;
+                Vec3 point;
+                const Vec3 ext(kEndHalfExtents[0], kEndHalfExtents[1], kEndHalfExtents[2]);
+                if (!nearestPoly(a->m_destination, ext, ref, point)) break;
+                if (glm::distance(point, a->m_goal) > std::max(a->stoppingDistance, 0.0f) + 0.05f) requestPath(*a, ref, point);
+                break;
+            }
+            case NavAgent::Phase::Following:
+            case NavAgent::Phase::Approach: {
+                uint32_t ref = 0;
+                Vec3 point;
+                const Vec3 ext(kEndHalfExtents[0], kEndHalfExtents[1], kEndHalfExtents[2]);
+                if (nearestPoly(a->m_destination, ext, ref, point)) requestPath(*a, ref, point);
+                break;
+            }
+        }
+    }
 }
 
 void NavigationWorld::afterUpdate() {

@@ -31,6 +31,7 @@ class dtQueryFilter;
 namespace gloam {
 
 class NavAgent;
+class NavGate;
 
 enum class NavPathStatus : uint8_t {
     Invalid,   // no path: an end is off the mesh, or there is no mesh
@@ -80,6 +81,9 @@ public:
     // true, with the hit, when an edge of the mesh stops it first.
     bool raycast(Vec3 from, Vec3 to, NavRaycastHit& hit) const;
 
+    // Gives the gate's polygons the flags of its state (NavGate calls it on every change).
+    void applyGate(NavGate& gate);
+
     void onSceneStarted() override;
     void afterUpdate() override;
 
@@ -94,6 +98,10 @@ private:
 
     bool adopt(NavBakeResult result);
     bool nearestPoly(Vec3 point, Vec3 halfExtents, uint32_t& ref, Vec3& nearest) const;
+    // Finds the polygons of every gate of the scene in the new mesh.
+    void resolveGates();
+    // Agents held short of a gate that has just opened plan their way again.
+    void replanAfterOpening();
 
     // Agents (NavigationWorldAgents.cpp).
     void addAgent(NavAgent& agent);
@@ -124,6 +132,18 @@ private:
     // Scratch of the path queries, sized once.
     mutable std::vector<uint32_t> m_pathPolys;
     mutable std::vector<float> m_straight;
+    // Recent nearest-polygon answers, by the point and box asked about, each good while the
+    // mesh and its polygon flags stay as they were: every frame the monsters chasing a player
+    // ask about the same point, and searching ones each about their own.
+    struct NearestAnswer {
+        Vec3 point{0.0f}, halfExtents{0.0f}, nearest{0.0f};
+        uint32_t ref = 0;
+        bool found = false;
+        uint64_t generation = 0;  // of the mesh it was found on; 0: empty
+    };
+    static constexpr size_t kNearestAnswers = 256;  // a power of two
+    mutable std::vector<NearestAnswer> m_nearestAnswers;
+    uint64_t m_meshGeneration = 1;  // bumped when the mesh or any polygon's flags change
 };
 
 }  // namespace gloam

@@ -36,10 +36,18 @@ struct Filter {
     bool accepts(const btBroadphaseProxy* p) const { return accepts(static_cast<const btCollisionObject*>(p->m_clientObject)); }
 };
 
+// Mesh triangles are solid from their front only. The queries cast convex shapes with GJK:
+// Bullet's default cast misses a surface that the ray starts within a few centimetres of (a
+// ray down from the feet of something standing on the floor). GJK finds it, to within a
+// millimetre of its distance.
+constexpr int kQueryRayFlags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+// The character mover's own probes keep the default cast its moves are tuned to.
+constexpr int kMoverRayFlags = btTriangleRaycastCallback::kF_FilterBackfaces;
+
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-    ClosestRay(const btVector3& from, const btVector3& to, Filter f) : ClosestRayResultCallback(from, to), filter(f) {
-        // Mesh triangles are solid from their front only.
-        m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    ClosestRay(const btVector3& from, const btVector3& to, Filter f, int flags = kQueryRayFlags)
+        : ClosestRayResultCallback(from, to), filter(f) {
+        m_flags |= flags;
     }
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.accepts(p); }
     Filter filter;
@@ -49,7 +57,7 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
 struct AllRays : btCollisionWorld::RayResultCallback {
     AllRays(float length, const btVector3& from, const btVector3& to, Filter f, std::vector<RaycastHit>& out)
         : length(length), from(from), to(to), filter(f), hits(out) {
-        m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+        m_flags |= kQueryRayFlags;
     }
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.accepts(p); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -242,6 +250,21 @@ int PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask layers, std
     return static_cast<int>(out.size());
 }
 
+bool PhysicsWorld::colliderBounds(const SceneObject& object, Vec3& min, Vec3& max) {
+    syncBeforeQuery();
+    bool any = false;
+    for (const auto& component : object.components()) {
+        const auto* c = dynamic_cast<const Collider*>(component.get());
+        if (!c || !c->m_body || !c->m_body->inWorld || c->m_body->world != this) continue;
+        btVector3 lo, hi;
+        c->m_body->shape->getAabb(c->m_body->object->getWorldTransform(), lo, hi);
+        min = any ? glm::min(min, toVec(lo)) : toVec(lo);
+        max = any ? glm::max(max, toVec(hi)) : toVec(hi);
+        any = true;
+    }
+    return any;
+}
+
 // ---------------------------------------------------------------------------------------
 // The character mover's sweeps.
 
@@ -264,6 +287,7 @@ bool PhysicsWorld::refreshShape(ColliderBody& self) {
     }
     self.changedStep = m_step;
     self.transformVersion = 0;
+    poseChanged(self);
     return true;
 }
 
@@ -285,7 +309,7 @@ bool PhysicsWorld::sweep(const ColliderBody& self, Vec3 from, Vec3 to, SweepHit&
 
 bool PhysicsWorld::surfaceBelow(const ColliderBody& self, Vec3 from, float length, Vec3& normal) {
     const btVector3 a = toBt(from), b = toBt(from - Vec3(0, length, 0));
-    ClosestRay result(a, b, Filter{LayerMask::all(), false, &self.owner->sceneObject()});
+    ClosestRay result(a, b, Filter{LayerMask::all(), false, &self.owner->sceneObject()}, kMoverRayFlags);
     m_world->rayTest(a, b, result);
     if (!result.hasHit()) return false;
     normal = toVec(result.m_hitNormalWorld.normalized());
@@ -323,6 +347,7 @@ void PhysicsWorld::place(ColliderBody& self, Vec3 center) {
     self.object->setInterpolationWorldTransform(pose);
     m_world->updateSingleAabb(self.object.get());
     self.movedThisStep = true;
+    self.mover = true;
     self.changedStep = m_step;
     self.transformVersion = self.owner->transform().version();
 }

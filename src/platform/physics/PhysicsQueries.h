@@ -25,7 +25,7 @@ struct RaycastHit {
 // A query length without limit.
 inline constexpr float kUnlimited = std::numeric_limits<float>::infinity();
 
-// Every layer except the one that rays ignore.
-inline constexpr LayerMask kDefaultRaycastLayers{~(1u << layers::IgnoreRaycast)};
+// Every layer except those that rays ignore: Ignore Raycast and the held pictures.
+inline constexpr LayerMask kDefaultRaycastLayers{~((1u << layers::IgnoreRaycast) | (1u << layers::HeldPicture))};
 
 }  // namespace gloam

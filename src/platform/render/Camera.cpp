@@ -1,6 +1,7 @@
 #include "platform/render/Camera.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/scene/FieldCodecs.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gloam {
 namespace {
@@ -81,12 +83,46 @@ Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 screen) const {
     return {r.x + (ndc.x + 1.0f) * 0.5f * r.z, r.y + (ndc.y + 1.0f) * 0.5f * r.w, distance};
 }
 
+namespace {
+struct MainCameraSearch {
+    Camera* tagged = nullptr;
+    Camera* lowest = nullptr;
+};
+
+void searchMainCamera(const Transform& t, MainCameraSearch& found) {
+    const SceneObject& o = t.sceneObject();
+    if (!o.activeInHierarchy() || o.isPendingDestroy()) return;
+    for (const auto& c : o.components()) {
+        if (!c->enabled() || !Camera::staticType().isBaseOf(c->type())) continue;
+        auto* camera = static_cast<Camera*>(c.get());
+        if (!found.tagged && o.compareTag(kMainCameraTag)) found.tagged = camera;
+        // A depth that is not a number sorts after every other.
+        const auto key = [](const Camera* k) { return std::isfinite(k->depth) ? k->depth : std::numeric_limits<float>::max(); };
+        if (!found.lowest || key(camera) < key(found.lowest)) found.lowest = camera;
+    }
+    for (const Transform* child : t.children()) {
+        if (found.tagged) return;
+        searchMainCamera(*child, found);
+    }
+}
+}  // namespace
+
+Camera* mainCamera(const Scene& scene) {
+    MainCameraSearch found;
+    for (const Transform* root : scene.roots()) {
+        if (found.tagged) break;
+        searchMainCamera(*root, found);
+    }
+    return found.tagged ? found.tagged : found.lowest;
+}
+
 GLOAM_COMPONENT_BEGIN(Camera)
     t.field("fieldOfView", &Camera::fieldOfView);
     t.field("nearClip", &Camera::nearClip);
     t.field("farClip", &Camera::farClip);
     t.field("depth", &Camera::depth);
     t.field("cullingMask", &Camera::cullingMask);
+    t.field("overlayLayers", &Camera::overlayLayers);
     t.field("clearColor", &Camera::clearColor);
     t.field("viewport", &Camera::viewport);
 GLOAM_COMPONENT_END

@@ -3,12 +3,19 @@
 // projection. Every camera whose object is active and which is enabled draws, in rising
 // `depth` (later ones over earlier ones); the game switches the view by activating and
 // deactivating camera objects. Screen positions are pixels with the origin bottom-left.
+//
+// The scene's main camera (mainCamera below), from which taps are cast into the world, is
+// the camera tagged "MainCamera"; the player template's camera carries that tag.
 
 #include "platform/core/Component.h"
 #include "platform/core/Types.h"
 #include "platform/scene/Registry.h"
 
 namespace gloam {
+
+class Scene;
+
+inline constexpr const char* kMainCameraTag = "MainCamera";
 
 class Camera : public Component {
     GLOAM_COMPONENT(Camera)
@@ -18,6 +25,9 @@ public:
     float farClip = 1000.0f;
     float depth = 0.0f;  // draw order among the active cameras
     LayerMask cullingMask = LayerMask::all();
+    // Layers of the culling mask drawn after the rest of the view, over it, so nothing in the
+    // world hides them (the player's camera: a picture held in front of it).
+    LayerMask overlayLayers;
     Color clearColor{0, 0, 0, 1};
     Vec4 viewport{0, 0, 1, 1};  // x, y, width, height as parts of the screen
 
@@ -41,5 +51,11 @@ public:
     float safeNear() const;
     float safeFar() const;
 };
+
+// The scene's main camera: the first enabled camera, in hierarchy order, on an active object
+// tagged "MainCamera"; without one, the enabled camera on an active object with the lowest
+// depth (the first drawn; equal depths: the first in the hierarchy). nullptr when no camera
+// is active. Allocates nothing.
+Camera* mainCamera(const Scene& scene);
 
 }  // namespace gloam

@@ -77,6 +77,13 @@ public:
         byName[asset->name()] = std::move(asset);
         return raw;
     }
+    // Calls fn(const T&) for every asset of this type in the store, in name order.
+    template <class T, class F>
+    void forEach(F&& fn) const {
+        auto it = m_assets.find(typeKey<T>());
+        if (it == m_assets.end()) return;
+        for (const auto& [name, asset] : it->second) fn(static_cast<const T&>(*asset));
+    }
     template <class T>
     static const void* typeKey() {
         static const char key = 0;

@@ -16,17 +16,29 @@ constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
 DocMark toMark(const YAML::Mark& m) { return {m.line + 1, m.column + 1}; }
 
-bool isPlainNull(const std::string& v) { return v == "~" || v == "null" || v == "Null" || v == "NULL"; }
+bool isPlainNull(std::string_view v) { return v == "~" || v == "null" || v == "Null" || v == "NULL"; }
+
+// The null word written at `pos` of the source, or "" (an empty value, whose mark points
+// at whatever follows it). The parser reports nulls without their text.
+std::string nullWordAt(std::string_view source, int pos) {
+    if (pos < 0 || static_cast<size_t>(pos) >= source.size()) return {};
+    size_t end = static_cast<size_t>(pos);
+    while (end < source.size() && std::string_view(" \t\r\n,]}#").find(source[end]) == std::string_view::npos) ++end;
+    std::string_view word = source.substr(static_cast<size_t>(pos), end - static_cast<size_t>(pos));
+    return isPlainNull(word) ? std::string(word) : std::string();
+}
 
 // Builds DocNodes from parser events; the first problem stops the build.
 class Builder : public YAML::EventHandler {
 public:
-    explicit Builder(std::string file) : m_file(std::move(file)) {}
+    Builder(std::string file, std::string_view source) : m_file(std::move(file)), m_source(source) {}
 
     void OnDocumentStart(const YAML::Mark&) override {}
     void OnDocumentEnd() override {}
     void OnNull(const YAML::Mark& mark, YAML::anchor_t) override {
-        add(DocNode::make(DocNode::Kind::Null, toMark(mark)));
+        auto n = DocNode::make(DocNode::Kind::Null, toMark(mark));
+        n->setNullText(nullWordAt(m_source, mark.pos));
+        add(std::move(n));
     }
     void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override {
         fail(toMark(mark), "anchors and aliases (&name, *name) are not supported; write the value out");
@@ -37,7 +49,9 @@ public:
     void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t, const std::string& value) override {
         bool quoted = tag == "!";
         if (!quoted && isPlainNull(value)) {
-            add(DocNode::make(DocNode::Kind::Null, toMark(mark)));
+            auto n = DocNode::make(DocNode::Kind::Null, toMark(mark));
+            n->setNullText(value);
+            add(std::move(n));
             return;
         }
         auto n = DocNode::make(DocNode::Kind::Scalar, toMark(mark));
@@ -111,6 +125,7 @@ private:
     }
 
     std::string m_file;
+    std::string_view m_source;
     std::vector<Open> m_stack;
     std::unique_ptr<DocNode> m_root;
     std::vector<DocError> m_errors;
@@ -141,7 +156,7 @@ const DocNode* DocNode::keyNode(std::string_view key) const {
 
 std::string DocNode::describe() const {
     switch (m_kind) {
-        case Kind::Null: return "nothing";
+        case Kind::Null: return m_nullText.empty() ? "nothing" : "'" + m_nullText + "'";
         case Kind::Scalar: return "'" + m_scalar + "'";
         case Kind::Sequence: return "a list";
         case Kind::Map: return "a map";
@@ -153,6 +168,7 @@ std::unique_ptr<DocNode> DocNode::clone() const {
     auto n = make(m_kind, m_mark);
     n->m_scalar = m_scalar;
     n->m_quoted = m_quoted;
+    n->m_nullText = m_nullText;
     for (const auto& [k, v] : m_items) n->m_items.emplace_back(k ? k->clone() : nullptr, v->clone());
     return n;
 }
@@ -168,12 +184,12 @@ ParsedDocument parseDocument(std::string_view text, const std::string& fileName)
         return result;
     }
     std::istringstream in{std::string(text)};
-    Builder builder(fileName);
+    Builder builder(fileName, text);
     try {
         YAML::Parser parser(in);
         parser.HandleNextDocument(builder);
         if (!builder.failed()) {
-            Builder extra(fileName);
+            Builder extra(fileName, text);
             if (parser.HandleNextDocument(extra))
                 builder.fail({1, 1}, "the file holds more than one YAML document (a second '---')");
         }

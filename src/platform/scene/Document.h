@@ -28,6 +28,9 @@ public:
     // The scalar text; quoted tells whether it was written in quotes (then never a number).
     const std::string& scalar() const { return m_scalar; }
     bool quoted() const { return m_quoted; }
+    // For a null: the word it was written as (null, Null, NULL, ~), empty when nothing was
+    // written. Enumeration fields read a value named Null by this word.
+    const std::string& nullText() const { return m_nullText; }
 
     // Sequence items, or map entries in file order (keys are scalars).
     size_t size() const { return m_items.size(); }
@@ -47,6 +50,7 @@ public:
         m_scalar = std::move(text);
         m_quoted = quoted;
     }
+    void setNullText(std::string text) { m_nullText = std::move(text); }
     void append(std::unique_ptr<DocNode> item) { m_items.emplace_back(nullptr, std::move(item)); }
     void insert(std::unique_ptr<DocNode> key, std::unique_ptr<DocNode> value) {
         m_items.emplace_back(std::move(key), std::move(value));
@@ -58,6 +62,7 @@ private:
     DocMark m_mark;
     std::string m_scalar;
     bool m_quoted = false;
+    std::string m_nullText;
     std::vector<std::pair<std::unique_ptr<DocNode>, std::unique_ptr<DocNode>>> m_items;
 };
 

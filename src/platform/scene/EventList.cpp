@@ -4,35 +4,31 @@
 #include "platform/core/Scene.h"
 #include "platform/scene/FieldCodecs.h"
 
-#include <charconv>
-
 namespace gloam {
 namespace {
 
 constexpr std::string_view kSetActive = "SetActive";
 constexpr std::string_view kSetEnabled = "SetEnabled";
 
-ArgKind builtinArg(const ComponentType* type, std::string_view name) {
-    if (!type && name == kSetActive) return ArgKind::Bool;
-    if (type && name == kSetEnabled) return ArgKind::Bool;
-    return ArgKind::None;
+const std::vector<ParamInfo> kOneBool = [] {
+    ParamInfo flag;
+    flag.kind = ArgKind::Bool;
+    return std::vector<ParamInfo>{flag};
+}();
+
+// "SetActive(bool)" or the operation's own signature.
+std::string signatureOf(const OperationInfo* op, std::string_view name, const std::vector<ParamInfo>& params) {
+    if (op) return op->signature();
+    OperationInfo builtin{std::string(name), params, {}};
+    return builtin.signature();
 }
 
-const char* argKindName(ArgKind k) {
-    switch (k) {
-        case ArgKind::None: return "no argument";
-        case ArgKind::Int: return "an int";
-        case ArgKind::Float: return "a float";
-        case ArgKind::Bool: return "a bool";
-        case ArgKind::String: return "a string";
-        case ArgKind::Object: return "an object path";
-        case ArgKind::Component: return "a component (object path)";
-    }
-    return "?";
+std::string countText(size_t n) {
+    return n == 0 ? "no argument" : n == 1 ? "one argument (arg: value)" : std::to_string(n) + " arguments (args: [...])";
 }
 
-bool readArg(const DocNode& n, LoadContext& ctx, ArgKind kind, const ComponentType* argType, CallArg& out) {
-    switch (kind) {
+bool readArg(const DocNode& n, LoadContext& ctx, const ParamInfo& p, CallArg& out) {
+    switch (p.kind) {
         case ArgKind::None: return true;
         case ArgKind::Int: {
             int v;
@@ -55,6 +51,12 @@ bool readArg(const DocNode& n, LoadContext& ctx, ArgKind kind, const ComponentTy
         case ArgKind::String: {
             std::string v;
             if (!codec::readString(n, ctx, v)) return false;
+            out = std::move(v);
+            return true;
+        }
+        case ArgKind::Enum: {
+            int v;
+            if (!codec::readEnum(n, ctx, p.enumNames, p.enumTypeName, v)) return false;
             out = v;
             return true;
         }
@@ -62,13 +64,13 @@ bool readArg(const DocNode& n, LoadContext& ctx, ArgKind kind, const ComponentTy
         case ArgKind::Component: {
             SceneObject* o = ctx.resolveObject(n);
             if (!o) return false;
-            if (kind == ArgKind::Object) {
+            if (p.kind == ArgKind::Object) {
                 out = o->handle();
                 return true;
             }
-            Component* c = argType ? o->getComponent(*argType) : nullptr;
+            Component* c = p.componentType() ? o->getComponent(*p.componentType()) : nullptr;
             if (!c) {
-                ctx.error(n, "object '" + n.scalar() + "' has no " + (argType ? argType->name() : "component"));
+                ctx.error(n, "object '" + n.scalar() + "' has no " + p.typeText());
                 return false;
             }
             out = c->handle();
@@ -78,15 +80,63 @@ bool readArg(const DocNode& n, LoadContext& ctx, ArgKind kind, const ComponentTy
     return false;
 }
 
+// Reads the argument nodes against the parameters; a mismatch is reported at the argument
+// (or at `at` when the count is wrong), naming the operation's signature.
+bool readArgs(std::span<const DocNode* const> items, const DocNode& at, const std::vector<ParamInfo>& params,
+              const std::string& signature, LoadContext& ctx, std::vector<CallArg>& out) {
+    if (items.size() != params.size()) {
+        ctx.error(at, signature + " takes " + countText(params.size()) + ", found " + std::to_string(items.size()));
+        return false;
+    }
+    out.assign(params.size(), CallArg{});
+    bool ok = true;
+    for (size_t i = 0; i < params.size(); ++i) {
+        const size_t before = ctx.errors().size();
+        if (readArg(*items[i], ctx, params[i], out[i])) continue;
+        ok = false;
+        ctx.prefixErrorsSince(before, params.size() == 1 ? signature + ": "
+                                                         : signature + ", argument " + std::to_string(i + 1) + ": ");
+    }
+    return ok;
+}
+
+void dumpArg(const CallArg& a, const ParamInfo* p, JsonWriter& out) {
+    if (auto* i = std::get_if<int>(&a)) {
+        if (p && p->kind == ArgKind::Enum)
+            for (const EnumName& e : p->enumNames)
+                if (e.value == *i) {
+                    out.value(e.name);
+                    return;
+                }
+        out.value(*i);
+    } else if (auto* f = std::get_if<float>(&a)) {
+        out.value(*f);
+    } else if (auto* b = std::get_if<bool>(&a)) {
+        out.value(*b);
+    } else if (auto* s = std::get_if<std::string>(&a)) {
+        out.value(*s);
+    } else if (auto* h = std::get_if<Handle>(&a)) {
+        codec::dumpObjectPath(Object::resolve(*h), out);
+    } else {
+        out.null();
+    }
+}
+
 }  // namespace
 
+const std::vector<ParamInfo>* parametersOf(const ComponentType* type, const OperationInfo* op,
+                                           std::string_view operationName) {
+    if (op) return &op->params;
+    if (!type && operationName == kSetActive) return &kOneBool;
+    if (type && operationName == kSetEnabled) return &kOneBool;
+    return nullptr;
+}
+
 void invokeCall(SceneObject& object, const ComponentType* type, const OperationInfo* op, std::string_view operationName,
-                const CallArg& arg) {
+                std::span<const CallArg> args) {
+    const bool* flag = args.empty() ? nullptr : std::get_if<bool>(&args[0]);
     if (!type) {
-        if (operationName == kSetActive) {
-            const bool* b = std::get_if<bool>(&arg);
-            object.setActive(b ? *b : false);
-        }
+        if (operationName == kSetActive) object.setActive(flag ? *flag : false);
         return;
     }
     Component* c = object.getComponent(*type);
@@ -95,13 +145,14 @@ void invokeCall(SceneObject& object, const ComponentType* type, const OperationI
         return;
     }
     if (!op) {
-        if (operationName == kSetEnabled) {
-            const bool* b = std::get_if<bool>(&arg);
-            c->setEnabled(b ? *b : false);
-        }
+        if (operationName == kSetEnabled) c->setEnabled(flag ? *flag : false);
         return;
     }
-    Scene::guarded(*c, op->name.c_str(), [&] { op->invoke(*c, arg); });
+    if (args.size() != op->params.size()) {
+        log::warn("events", "{} on '{}' called with {} arguments; skipped", op->signature(), object.path(), args.size());
+        return;
+    }
+    Scene::guarded(*c, op->name.c_str(), [&] { op->invoke(*c, args); });
 }
 
 void EventList::invoke() const {
@@ -112,43 +163,56 @@ void EventList::invoke() const {
                       call.operationName);
             continue;
         }
-        invokeCall(*object, call.type, call.operation, call.operationName, call.arg);
+        invokeCall(*object, call.type, call.operation, call.operationName, call.args);
     }
 }
 
-bool invokeByName(SceneObject& object, std::string_view typeName, std::string_view operation, const std::string* argText) {
+bool invokeByName(SceneObject& object, std::string_view typeName, std::string_view operation,
+                  std::span<const std::string> argTexts, std::string_view where) {
     const ComponentType* type = nullptr;
     const OperationInfo* op = nullptr;
     if (!typeName.empty()) {
         type = Registry::instance().find(typeName);
         if (!type) {
-            log::warn("input", "call: no component type {}", typeName);
+            log::warn("input", "{}: no component type {}", where, typeName);
             return false;
         }
         op = type->operation(operation);
     }
-    ArgKind kind = op ? op->arg : builtinArg(type, operation);
-    if (!op && kind == ArgKind::None) {
-        log::warn("input", "call: {} has no operation {}", typeName.empty() ? "an object" : typeName, operation);
+    const std::vector<ParamInfo>* params = parametersOf(type, op, operation);
+    if (!params) {
+        log::warn("input", "{}: {} has no operation {}", where, typeName.empty() ? "an object" : typeName, operation);
         return false;
     }
-    CallArg arg;
-    if (kind != ArgKind::None) {
-        if (!argText) {
-            log::warn("input", "call: {} takes {}", operation, argKindName(kind));
-            return false;
-        }
-        // Parse the text as a tiny document so scripts and scene files read values alike.
-        ParsedDocument doc = parseDocument(*argText, "input");
-        AssetStore noAssets;
-        LoadContext ctx("input", &object.scene(), noAssets);
-        if (!doc.root || !readArg(*doc.root, ctx, kind, op ? op->argType : nullptr, arg)) {
-            log::warn("input", "call: {} takes {}, not '{}'", operation, argKindName(kind), *argText);
+    const std::string signature = signatureOf(op, operation, *params);
+    if (argTexts.size() != params->size()) {
+        log::warn("input", "{}: {} takes {}, found {}", where, signature,
+                  params->empty() ? "no argument" : std::to_string(params->size()) + " (one a word)",
+                  argTexts.size());
+        return false;
+    }
+    // Each word is read as a tiny document, so scripts and scene files read values alike.
+    std::vector<CallArg> args(params->size());
+    AssetStore noAssets;
+    LoadContext ctx("input", &object.scene(), noAssets);
+    for (size_t i = 0; i < params->size(); ++i) {
+        ParsedDocument doc = parseDocument(argTexts[i], "input");
+        if (doc.root) readArg(*doc.root, ctx, (*params)[i], args[i]);
+        if (!doc.root || ctx.hasErrors()) {
+            const std::string why = ctx.hasErrors() ? ctx.errors().front().message
+                                                    : "'" + argTexts[i] + "' is not a value";
+            log::warn("input", "{}: {}, argument {}: {}", where, signature, i + 1, why);
             return false;
         }
     }
-    invokeCall(object, type, op, operation, arg);
+    invokeCall(object, type, op, operation, args);
     return true;
+}
+
+bool invokeByName(SceneObject& object, std::string_view typeName, std::string_view operation,
+                  const std::string* argText) {
+    return invokeByName(object, typeName, operation,
+                        argText ? std::span<const std::string>(argText, 1) : std::span<const std::string>());
 }
 
 namespace codec {
@@ -163,16 +227,18 @@ void loadEventList(EventList& list, const DocNode& n, LoadContext& ctx) {
     for (size_t i = 0; i < n.size(); ++i) {
         const DocNode& entry = n[i];
         if (!entry.isMap()) {
-            ctx.error(entry, "expected {target: path, component: Type, call: Name, arg: value}");
+            ctx.error(entry, "expected {target: path, component: Type, call: Name, args: [values]}");
             continue;
         }
         for (const auto& [k, v] : entry.entries())
-            if (k->scalar() != "target" && k->scalar() != "component" && k->scalar() != "call" && k->scalar() != "arg")
-                ctx.error(*k, "an event call has no key '" + k->scalar() + "' (target, component, call, arg)");
+            if (k->scalar() != "target" && k->scalar() != "component" && k->scalar() != "call" &&
+                k->scalar() != "arg" && k->scalar() != "args")
+                ctx.error(*k, "an event call has no key '" + k->scalar() + "' (target, component, call, arg, args)");
         const DocNode* target = entry.get("target");
         const DocNode* component = entry.get("component");
         const DocNode* call = entry.get("call");
         const DocNode* arg = entry.get("arg");
+        const DocNode* args = entry.get("args");
         if (!target || !call || !call->isScalar()) {
             ctx.error(entry, "an event call needs a target and a call");
             continue;
@@ -186,8 +252,8 @@ void loadEventList(EventList& list, const DocNode& n, LoadContext& ctx) {
             }
             ec.operation = ec.type->operation(ec.operationName);
         }
-        ArgKind kind = ec.operation ? ec.operation->arg : builtinArg(ec.type, ec.operationName);
-        if (!ec.operation && kind == ArgKind::None) {
+        const std::vector<ParamInfo>* params = parametersOf(ec.type, ec.operation, ec.operationName);
+        if (!params) {
             std::string known;
             if (ec.type)
                 for (const auto& op : ec.type->operations()) known += (known.empty() ? "" : ", ") + op.name;
@@ -205,17 +271,20 @@ void loadEventList(EventList& list, const DocNode& n, LoadContext& ctx) {
             ctx.error(*target, "object '" + ec.targetPath + "' has no " + ec.type->name());
             continue;
         }
-        if (kind == ArgKind::None && arg) {
-            ctx.error(*arg, ec.operationName + " takes no argument");
+        if (arg && args) {
+            ctx.error(*args, "an event call takes arg: (one value) or args: (a list), not both");
             continue;
         }
-        if (kind != ArgKind::None) {
-            if (!arg) {
-                ctx.error(*call, ec.operationName + " takes " + argKindName(kind) + " (arg: ...)");
-                continue;
-            }
-            if (!readArg(*arg, ctx, kind, ec.operation ? ec.operation->argType : nullptr, ec.arg)) continue;
+        if (args && !args->isSequence() && !args->isNull()) {
+            ctx.error(*args, "args: is a list of values, [a, b]; found " + args->describe());
+            continue;
         }
+        std::vector<const DocNode*> items;
+        if (arg) items.push_back(arg);
+        if (args && args->isSequence())
+            for (size_t a = 0; a < args->size(); ++a) items.push_back(&(*args)[a]);
+        const DocNode& at = args ? *args : arg ? *arg : *call;
+        if (!readArgs(items, at, *params, signatureOf(ec.operation, ec.operationName, *params), ctx, ec.args)) continue;
         list.calls.push_back(std::move(ec));
     }
 }
@@ -227,13 +296,12 @@ void dumpEventList(const EventList& list, JsonWriter& out) {
         out.key("target").value(c.targetPath);
         if (c.type) out.key("component").value(c.type->name());
         out.key("call").value(c.operationName);
-        if (auto* i = std::get_if<int>(&c.arg)) out.key("arg").value(*i);
-        else if (auto* f = std::get_if<float>(&c.arg)) out.key("arg").value(*f);
-        else if (auto* b = std::get_if<bool>(&c.arg)) out.key("arg").value(*b);
-        else if (auto* s = std::get_if<std::string>(&c.arg)) out.key("arg").value(*s);
-        else if (auto* h = std::get_if<Handle>(&c.arg)) {
-            out.key("arg");
-            dumpObjectPath(Object::resolve(*h), out);
+        if (!c.args.empty()) {
+            const std::vector<ParamInfo>* params = parametersOf(c.type, c.operation, c.operationName);
+            out.key("args").beginArray();
+            for (size_t i = 0; i < c.args.size(); ++i)
+                dumpArg(c.args[i], params && i < params->size() ? &(*params)[i] : nullptr, out);
+            out.endArray();
         }
         out.endObject();
     }

@@ -133,21 +133,35 @@ bool readQuat(const DocNode& n, LoadContext& ctx, Quat& out) {
     return true;
 }
 
-bool readColor(const DocNode& n, LoadContext& ctx, Color& out) {
-    if (n.isScalar() && !n.scalar().empty() && n.scalar()[0] == '#') {
-        const std::string& s = n.scalar();
-        if (s.size() == 7 || s.size() == 9) {
-            unsigned v = 0;
-            auto [ptr, ec] = std::from_chars(s.data() + 1, s.data() + s.size(), v, 16);
-            if (ec == std::errc() && ptr == s.data() + s.size()) {
-                if (s.size() == 7) v = (v << 8) | 0xFF;
-                out = {((v >> 24) & 0xFF) / 255.0f, ((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f,
-                       (v & 0xFF) / 255.0f};
-                return true;
-            }
+namespace {
+
+bool isHexColour(const DocNode& n) { return n.isScalar() && !n.scalar().empty() && n.scalar()[0] == '#'; }
+
+// "#rrggbb" (opaque) or "#rrggbbaa" into four bytes.
+bool readHexColour(const DocNode& n, LoadContext& ctx, Color32& out) {
+    const std::string& s = n.scalar();
+    if (s.size() == 7 || s.size() == 9) {
+        unsigned v = 0;
+        auto [ptr, ec] = std::from_chars(s.data() + 1, s.data() + s.size(), v, 16);
+        if (ec == std::errc() && ptr == s.data() + s.size()) {
+            if (s.size() == 7) v = (v << 8) | 0xFF;
+            out = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                   static_cast<uint8_t>(v)};
+            return true;
         }
-        ctx.error(n, "expected a colour #rrggbb or #rrggbbaa, found " + describe(n));
-        return false;
+    }
+    ctx.error(n, "expected a colour #rrggbb or #rrggbbaa, found " + describe(n));
+    return false;
+}
+
+}  // namespace
+
+bool readColor(const DocNode& n, LoadContext& ctx, Color& out) {
+    if (isHexColour(n)) {
+        Color32 bytes;
+        if (!readHexColour(n, ctx, bytes)) return false;
+        out = bytes.toColor();
+        return true;
     }
     if (n.isSequence() && (n.size() == 3 || n.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
@@ -156,6 +170,25 @@ bool readColor(const DocNode& n, LoadContext& ctx, Color& out) {
         return true;
     }
     ctx.error(n, "expected a colour [r, g, b], [r, g, b, a] or #rrggbb, found " + describe(n));
+    return false;
+}
+
+bool readColor32(const DocNode& n, LoadContext& ctx, Color32& out) {
+    if (isHexColour(n)) return readHexColour(n, ctx, out);
+    if (n.isSequence() && (n.size() == 3 || n.size() == 4)) {
+        int c[4] = {0, 0, 0, 255};
+        for (size_t i = 0; i < n.size(); ++i) {
+            if (!readInt(n[i], ctx, c[i])) return false;
+            if (c[i] < 0 || c[i] > 255) {
+                ctx.error(n[i], "a colour channel is 0..255, not " + n[i].scalar());
+                return false;
+            }
+        }
+        out = {static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2]),
+               static_cast<uint8_t>(c[3])};
+        return true;
+    }
+    ctx.error(n, "expected a colour of 0..255 channels [r, g, b, a], [r, g, b] or #rrggbbaa, found " + describe(n));
     return false;
 }
 
@@ -194,9 +227,12 @@ bool readLayerMask(const DocNode& n, LoadContext& ctx, LayerMask& out) {
 }
 
 bool readEnum(const DocNode& n, LoadContext& ctx, std::span<const EnumName> names, const char* typeName, int& out) {
-    if (n.isScalar()) {
+    // By the word as written: a value named Null (which YAML reads as null) or spelt like a
+    // YAML boolean is still a name here.
+    if (n.isScalar() || (n.isNull() && !n.nullText().empty())) {
+        const std::string& word = n.isNull() ? n.nullText() : n.scalar();
         for (const EnumName& e : names)
-            if (n.scalar() == e.name) {
+            if (word == e.name) {
                 out = e.value;
                 return true;
             }

@@ -32,6 +32,7 @@ bool readString(const DocNode& n, LoadContext& ctx, std::string& out);
 bool readFloats(const DocNode& n, LoadContext& ctx, float* out, int count, const char* what);
 bool readQuat(const DocNode& n, LoadContext& ctx, Quat& out);
 bool readColor(const DocNode& n, LoadContext& ctx, Color& out);
+bool readColor32(const DocNode& n, LoadContext& ctx, Color32& out);
 bool readLayerMask(const DocNode& n, LoadContext& ctx, LayerMask& out);
 bool readEnum(const DocNode& n, LoadContext& ctx, std::span<const EnumName> names, const char* typeName, int& out);
 void loadEventList(EventList& list, const DocNode& n, LoadContext& ctx);
@@ -87,6 +88,11 @@ inline void dumpQuat(const Quat& q, JsonWriter& o) {
     dumpFloats(f, 4, o);
 }
 inline void dumpColor(const Color& c, JsonWriter& o) { dumpFloats(&c.r, 4, o); }
+inline void dumpColor32(const Color32& c, JsonWriter& o) {
+    o.beginArray();
+    for (const uint8_t channel : {c.r, c.g, c.b, c.a}) o.value(static_cast<int>(channel));
+    o.endArray();
+}
 inline void dumpLayerMask(const LayerMask& m, JsonWriter& o) { o.value(static_cast<long long>(m.bits)); }
 }  // namespace codec
 
@@ -100,6 +106,7 @@ GLOAM_SIMPLE_CODEC(Vec3, "3-vector", codec::readVec3, codec::dumpVec3)
 GLOAM_SIMPLE_CODEC(Vec4, "4-vector", codec::readVec4, codec::dumpVec4)
 GLOAM_SIMPLE_CODEC(Quat, "rotation", codec::readQuat, codec::dumpQuat)
 GLOAM_SIMPLE_CODEC(Color, "colour", codec::readColor, codec::dumpColor)
+GLOAM_SIMPLE_CODEC(Color32, "8-bit colour", codec::readColor32, codec::dumpColor32)
 GLOAM_SIMPLE_CODEC(LayerMask, "layer set", codec::readLayerMask, codec::dumpLayerMask)
 #undef GLOAM_SIMPLE_CODEC
 

@@ -23,6 +23,10 @@ public:
     void error(DocMark at, std::string message);
     bool hasErrors() const { return !m_errors.empty(); }
     const std::vector<DocError>& errors() const { return m_errors; }
+    // Puts `prefix` before the messages of the errors reported since errors().size() was `from`.
+    void prefixErrorsSince(size_t from, const std::string& prefix) {
+        for (size_t i = from; i < m_errors.size(); ++i) m_errors[i].message = prefix + m_errors[i].message;
+    }
     void takeErrors(std::vector<DocError>& out) {
         out.insert(out.end(), m_errors.begin(), m_errors.end());
         m_errors.clear();

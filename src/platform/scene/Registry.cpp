@@ -4,6 +4,30 @@
 
 namespace gloam {
 
+std::string ParamInfo::typeText() const {
+    switch (kind) {
+        case ArgKind::None: return "nothing";
+        case ArgKind::Int: return "int";
+        case ArgKind::Float: return "float";
+        case ArgKind::Bool: return "bool";
+        case ArgKind::String: return "string";
+        case ArgKind::Enum: return enumTypeName ? enumTypeName : "enumeration";
+        case ArgKind::Object: return "object";
+        case ArgKind::Component: return componentType() ? componentType()->name() : "component";
+    }
+    return "?";
+}
+
+std::string OperationInfo::signature() const {
+    std::string s = name + "(";
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (i) s += ", ";
+        s += params[i].typeText();
+        if (!params[i].name.empty()) s += " " + params[i].name;
+    }
+    return s + ")";
+}
+
 ComponentType::ComponentType(std::string name, Factory factory, bool ticks)
     : m_name(std::move(name)), m_factory(factory), m_ticks(ticks) {}
 

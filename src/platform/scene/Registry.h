@@ -13,12 +13,15 @@
 
 #include "platform/core/Component.h"
 
+#include <concepts>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -52,19 +55,44 @@ struct FieldInfo {
     std::function<void*(void*)> address;  // owner (component or record) -> field
 };
 
-// The argument of one call from an event list or an input script.
+// Enumerations are written by name in scene files.
+struct EnumName {
+    const char* name;
+    int value;
+};
+
+// One argument of a call from an event list or an input script (an enumeration as its int,
+// an object or component as its handle).
 using CallArg = std::variant<std::monostate, int, float, bool, std::string, Handle>;
 
-enum class ArgKind { None, Int, Float, Bool, String, Object, Component };
+enum class ArgKind { None, Int, Float, Bool, String, Enum, Object, Component };
+
+// One parameter of an operation: what the loader checks an argument against.
+struct ParamInfo {
+    ArgKind kind = ArgKind::None;
+    // ArgKind::Component: the component's type, looked up when first needed (an operation
+    // may take a component of its own type, whose description is still being built).
+    const ComponentType& (*componentTypeOf)() = nullptr;
+    std::span<const EnumName> enumNames;           // ArgKind::Enum
+    const char* enumTypeName = nullptr;            // ArgKind::Enum
+    std::string name;                              // optional, for messages
+
+    const ComponentType* componentType() const { return componentTypeOf ? &componentTypeOf() : nullptr; }
+    // How a level designer reads the parameter's type: "int", "effectType", "Door".
+    std::string typeText() const;
+};
 
 // The pointer hooks a component type overrides, as bits of ComponentType::pointerHooks().
 enum PointerHook : unsigned { kPointerDownHook = 1u, kDragHook = 2u, kEndDragHook = 4u, kPointerUpHook = 8u };
 
 struct OperationInfo {
     std::string name;
-    ArgKind arg = ArgKind::None;
-    const ComponentType* argType = nullptr;  // for ArgKind::Component
-    std::function<void(Component&, const CallArg&)> invoke;
+    std::vector<ParamInfo> params;
+    // Called with exactly params.size() arguments, each of its parameter's kind.
+    std::function<void(Component&, std::span<const CallArg>)> invoke;
+
+    // "ShowTip(int itemId, int type)", for messages.
+    std::string signature() const;
 };
 
 class ComponentType {
@@ -115,38 +143,69 @@ private:
 };
 
 namespace detail {
+// Enumerations declared with GLOAM_ENUM_NAMES (found by argument-dependent lookup).
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires(E* e) {
+    { enumNames(e) } -> std::convertible_to<std::span<const EnumName>>;
+    { enumTypeName(e) } -> std::convertible_to<const char*>;
+};
+
 template <class T>
-constexpr ArgKind argKindOf() {
+ParamInfo paramOf() {
     using U = std::remove_cvref_t<T>;
-    if constexpr (std::is_same_v<U, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<U, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<U, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>) return ArgKind::String;
-    else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<SceneObject, std::remove_pointer_t<U>>)
-        return ArgKind::Object;
-    else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<Component, std::remove_pointer_t<U>>)
-        return ArgKind::Component;
-    else static_assert(sizeof(U) == 0, "operation arguments are int, float, bool, string, SceneObject* or a component pointer");
+    ParamInfo p;
+    if constexpr (std::is_same_v<U, int>) p.kind = ArgKind::Int;
+    else if constexpr (std::is_same_v<U, float>) p.kind = ArgKind::Float;
+    else if constexpr (std::is_same_v<U, bool>) p.kind = ArgKind::Bool;
+    else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>) p.kind = ArgKind::String;
+    else if constexpr (NamedEnum<U>) {
+        p.kind = ArgKind::Enum;
+        p.enumNames = enumNames(static_cast<U*>(nullptr));
+        p.enumTypeName = enumTypeName(static_cast<U*>(nullptr));
+    } else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<SceneObject, std::remove_pointer_t<U>>)
+        p.kind = ArgKind::Object;
+    else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<Component, std::remove_pointer_t<U>>) {
+        p.kind = ArgKind::Component;
+        p.componentTypeOf = &std::remove_pointer_t<U>::staticType;
+    } else
+        static_assert(sizeof(U) == 0,
+                      "operation parameters are int, float, bool, string, an enumeration with GLOAM_ENUM_NAMES, "
+                      "SceneObject* or a component pointer");
+    return p;
 }
 
-// Converts a call argument to the parameter type (numbers convert between each other).
+// The argument as the parameter's type. Loaders store each argument in its parameter's
+// kind; numbers still convert between each other. Strings are handed over by reference,
+// so a call with a string parameter taken as const& or string_view copies nothing.
 template <class T>
-T argAs(const CallArg& a) {
+decltype(auto) argAs(const CallArg& a) {
     using U = std::remove_cvref_t<T>;
-    if constexpr (std::is_same_v<U, int> || std::is_same_v<U, float> || std::is_same_v<U, bool>) {
-        if (auto* i = std::get_if<int>(&a)) return static_cast<U>(*i);
-        if (auto* f = std::get_if<float>(&a)) return static_cast<U>(*f);
-        if (auto* b = std::get_if<bool>(&a)) return static_cast<U>(*b);
-        return U{};
-    } else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>) {
-        if (auto* s = std::get_if<std::string>(&a)) return U(*s);
-        return U{};
+    if constexpr (std::is_same_v<U, int> || std::is_same_v<U, float> || std::is_same_v<U, bool> ||
+                  std::is_enum_v<U>) {
+        using N = std::conditional_t<std::is_enum_v<U>, int, U>;
+        N n{};
+        if (auto* i = std::get_if<int>(&a)) n = static_cast<N>(*i);
+        else if (auto* f = std::get_if<float>(&a)) n = static_cast<N>(*f);
+        else if (auto* b = std::get_if<bool>(&a)) n = static_cast<N>(*b);
+        return static_cast<U>(n);
+    } else if constexpr (std::is_same_v<U, std::string>) {
+        static const std::string empty;
+        auto* s = std::get_if<std::string>(&a);
+        return static_cast<const std::string&>(s ? *s : empty);
+    } else if constexpr (std::is_same_v<U, std::string_view>) {
+        auto* s = std::get_if<std::string>(&a);
+        return s ? std::string_view(*s) : std::string_view();
     } else {
         using P = std::remove_pointer_t<U>;
         auto* h = std::get_if<Handle>(&a);
         Object* o = h ? Object::resolve(*h) : nullptr;
         return dynamic_cast<P*>(o);
     }
+}
+
+template <class C, class Fn, class... A, size_t... I>
+void invokeWith(Component& c, Fn fn, [[maybe_unused]] std::span<const CallArg> args, std::index_sequence<I...>) {
+    (static_cast<C&>(c).*fn)(argAs<A>(args[I])...);
 }
 }  // namespace detail
 
@@ -174,20 +233,20 @@ public:
         m_type.addField({name, true, &codecOf<T>(), [variable](void*) -> void* { return variable; }});
         return *this;
     }
-    TypeBuilder& op(const char* name, void (C::*fn)()) {
-        m_type.addOperation({name, ArgKind::None, nullptr,
-                             [fn](Component& c, const CallArg&) { (static_cast<C&>(c).*fn)(); }});
+    // An operation callable from event lists, animation events and input scripts, with any
+    // number of parameters of the kinds paramOf accepts; a result is ignored. Parameter names
+    // are optional and only make messages clearer:
+    //   t.op("ShowTip", &GameControll::ShowTip, {"itemId", "type"});
+    template <class R, class B, class... A>
+        requires std::is_base_of_v<B, C>
+    TypeBuilder& op(const char* name, R (B::*fn)(A...), std::initializer_list<const char*> paramNames = {}) {
+        addOp<A...>(name, fn, paramNames);
         return *this;
     }
-    template <class A>
-    TypeBuilder& op(const char* name, void (C::*fn)(A)) {
-        OperationInfo info{name, detail::argKindOf<A>(), nullptr,
-                           [fn](Component& c, const CallArg& a) {
-                               (static_cast<C&>(c).*fn)(detail::argAs<std::remove_cvref_t<A>>(a));
-                           }};
-        if constexpr (detail::argKindOf<A>() == ArgKind::Component)
-            info.argType = &std::remove_pointer_t<std::remove_cvref_t<A>>::staticType();
-        m_type.addOperation(std::move(info));
+    template <class R, class B, class... A>
+        requires std::is_base_of_v<B, C>
+    TypeBuilder& op(const char* name, R (B::*fn)(A...) const, std::initializer_list<const char*> paramNames = {}) {
+        addOp<A...>(name, fn, paramNames);
         return *this;
     }
     // Fields and operations of a registered base component type.
@@ -199,6 +258,17 @@ public:
     }
 
 private:
+    template <class... A, class Fn>
+    void addOp(const char* name, Fn fn, std::initializer_list<const char*> paramNames) {
+        OperationInfo info{name, {detail::paramOf<A>()...},
+                           [fn](Component& c, std::span<const CallArg> args) {
+                               detail::invokeWith<C, Fn, A...>(c, fn, args, std::index_sequence_for<A...>{});
+                           }};
+        size_t i = 0;
+        for (const char* n : paramNames)
+            if (i < info.params.size()) info.params[i++].name = n;
+        m_type.addOperation(std::move(info));
+    }
     template <class T>
     void add(const char* name, T C::*member, bool runtimeState) {
         m_type.addField({name, runtimeState, &codecOf<T>(), [member](void* owner) -> void* {
@@ -223,12 +293,6 @@ public:
 
 private:
     std::vector<FieldInfo>& m_fields;
-};
-
-// Enumerations are written by name in scene files.
-struct EnumName {
-    const char* name;
-    int value;
 };
 
 }  // namespace gloam

@@ -398,10 +398,9 @@ std::string SettingsStore::getString(std::string_view key, std::string def) cons
     return columnText(m_get, 1);
 }
 
-void SettingsStore::write(std::string_view key, Type type, const Value& value) {
-    std::lock_guard lock(m_mutex);
-    if (!m_set) return;
+bool SettingsStore::writeRow(std::string_view key, const Value& value) {
     StatementReset reset{m_set};
+    const auto type = static_cast<Type>(value.index());
     bindText(m_set, 1, key);
     sqlite3_bind_int(m_set, 2, static_cast<int>(type));
     switch (type) {
@@ -409,15 +408,41 @@ void SettingsStore::write(std::string_view key, Type type, const Value& value) {
         case Type::Float: sqlite3_bind_double(m_set, 3, static_cast<double>(std::get<float>(value))); break;
         case Type::String: bindText(m_set, 3, std::get<std::string>(value)); break;
     }
-    // Outside a transaction each statement commits on its own, so DONE means it is on disk.
-    if (sqlite3_step(m_set) != SQLITE_DONE)
-        log::error("settings", "cannot save \"{}\": {}", key, sqlite3_errmsg(m_db));
+    if (sqlite3_step(m_set) == SQLITE_DONE) return true;
+    log::error("settings", "cannot save \"{}\": {}", key, sqlite3_errmsg(m_db));
+    return false;
 }
 
-void SettingsStore::setInt(std::string_view key, int value) { write(key, Type::Int, value); }
-void SettingsStore::setFloat(std::string_view key, float value) { write(key, Type::Float, value); }
-void SettingsStore::setString(std::string_view key, std::string_view value) {
-    write(key, Type::String, std::string(value));
+void SettingsStore::write(std::string_view key, const Value& value) {
+    std::lock_guard lock(m_mutex);
+    if (!m_set) return;
+    // Outside a transaction each statement commits on its own, so DONE means it is on disk.
+    writeRow(key, value);
+}
+
+void SettingsStore::setInt(std::string_view key, int value) { write(key, value); }
+void SettingsStore::setFloat(std::string_view key, float value) { write(key, value); }
+void SettingsStore::setString(std::string_view key, std::string_view value) { write(key, std::string(value)); }
+
+void SettingsStore::setBatch(std::initializer_list<Write> writes) {
+    std::lock_guard lock(m_mutex);
+    if (!m_set) return;
+    // IMMEDIATE takes the write lock at once, so the batch cannot fail half-way on a lock.
+    int rc = run(m_db, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) {
+        log::error("settings", "cannot start a batch of {} writes: {}; nothing saved", writes.size(),
+                   sqlite3_errstr(rc));
+        return;
+    }
+    bool ok = true;
+    for (const Write& w : writes) {
+        ok = writeRow(w.key, w.value);
+        if (!ok) break;
+    }
+    if (ok && (rc = run(m_db, "COMMIT")) == SQLITE_OK) return;
+    if (ok) log::error("settings", "cannot commit a batch of {} writes: {}", writes.size(), sqlite3_errstr(rc));
+    run(m_db, "ROLLBACK");
+    log::error("settings", "the batch of {} writes was undone; nothing saved", writes.size());
 }
 
 void SettingsStore::deleteKey(std::string_view key) {

@@ -3,9 +3,11 @@
 // map from a string key to one int, float or string value, kept in an SQLite file.
 //
 // Every set, delete and delete-all is its own committed transaction (WAL journal, synchronous=FULL),
-// so it is on disk when the call returns and survives a killed process. A file that turns out to be
+// so it is on disk when the call returns and survives a killed process; a batch of sets that
+// belong together is one transaction. A file that turns out to be
 // damaged when it is opened is moved aside, never overwritten, and play goes on with an empty store.
 
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +60,15 @@ public:
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
 
+    // One write of a batch: the key, and the value in the type it is written with.
+    struct Write {
+        std::string_view key;
+        Value value;
+    };
+    // Writes every entry, in order, in one transaction: whatever happens to the process, the
+    // store then holds all of them or none. A failure writes a log line and keeps none.
+    void setBatch(std::initializer_list<Write> writes);
+
     void deleteKey(std::string_view key);
     // Removes every entry, including those the run time keeps in the store for itself.
     void deleteAll();
@@ -76,7 +87,9 @@ private:
     // Reads the row of `key`: returns false when missing (or on a read error, which is logged).
     // On success `type` holds the stored type and the statement is left on the row.
     bool findRow(std::string_view key, Type& type) const;
-    void write(std::string_view key, Type type, const Value& value);
+    void write(std::string_view key, const Value& value);
+    // Binds and steps the set statement; the caller holds the lock. False on failure (logged).
+    bool writeRow(std::string_view key, const Value& value);
 
     sqlite3* m_db = nullptr;
     std::string m_path;

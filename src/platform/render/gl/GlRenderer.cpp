@@ -253,21 +253,11 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
                         static_cast<GLsizeiptr>(m_viewLights.size() * kFloatsPerLight * sizeof(float)), m_lightData.data());
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_lightBuffer);
 
-    // Visible renderers, nearest first, so the depth test rejects hidden surfaces before
-    // they are shaded. The distance is to the object's box: a long wall beside the camera
-    // is near however far its middle lies.
-    m_order.clear();
-    const auto& draws = m_list.draws();
-    for (size_t i = 0; i < draws.size(); ++i) {
-        const DrawItem& d = draws[i];
-        if (!camera.cullingMask.contains(d.layer) || !frustum.intersectsSphere(d.centre, d.radius) ||
-            !frustum.intersectsBox(d.box))
-            continue;
-        m_order.push_back({d.box.distanceTo(eye), static_cast<int>(i)});
-    }
-    std::sort(m_order.begin(), m_order.end(),
-              [](const SortEntry& a, const SortEntry& b) { return a.key < b.key || (a.key == b.key && a.index < b.index); });
-    m_stats.culled += static_cast<int>(draws.size() - m_order.size());
+    // The overlay layers (a held picture) are drawn after the world, over it.
+    const LayerMask world{camera.cullingMask.bits & ~camera.overlayLayers.bits};
+    const LayerMask overlay{camera.cullingMask.bits & camera.overlayLayers.bits};
+    sortVisible(world, frustum, eye);
+    size_t shown = m_order.size();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -286,7 +276,39 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
     setUniform(m_su.fogDensity, settings ? settings->safeFogDensity() : RenderSettings::kDefaultFogDensity);
     setUniform(m_su.texture, 0);
     glActiveTexture(GL_TEXTURE0);
+    drawSorted();
+    if (overlay.bits) {
+        sortVisible(overlay, frustum, eye);
+        shown += m_order.size();
+        if (!m_order.empty()) {
+            glClear(GL_DEPTH_BUFFER_BIT);  // nothing of the world hides them
+            drawSorted();
+        }
+    }
+    m_stats.culled += static_cast<int>(m_list.draws().size() - shown);
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
 
+void Renderer::sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye) {
+    // Visible renderers, nearest first, so the depth test rejects hidden surfaces before
+    // they are shaded. The distance is to the object's box: a long wall beside the camera
+    // is near however far its middle lies.
+    m_order.clear();
+    const auto& draws = m_list.draws();
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const DrawItem& d = draws[i];
+        if (!layers.contains(d.layer) || !frustum.intersectsSphere(d.centre, d.radius) || !frustum.intersectsBox(d.box))
+            continue;
+        m_order.push_back({d.box.distanceTo(eye), static_cast<int>(i)});
+    }
+    std::sort(m_order.begin(), m_order.end(),
+              [](const SortEntry& a, const SortEntry& b) { return a.key < b.key || (a.key == b.key && a.index < b.index); });
+}
+
+void Renderer::drawSorted() {
+    const auto& draws = m_list.draws();
     int chosen[shaders::kLightsPerObject];
     bool mirroredWinding = false;
     for (const SortEntry& e : m_order) {
@@ -321,10 +343,7 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++m_stats.drawCalls;
     }
-    glBindVertexArray(0);
     glFrontFace(GL_CCW);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
 }
 
 glm::ivec3 Renderer::groupByKind(int* chosen, int count) const {

@@ -91,6 +91,10 @@ private:
     void ensureTargets(int width, int height);
     // Draws the camera's 3-D view into the bound framebuffer's `target` pixels.
     void drawCamera(const CameraItem& item, Vec4 target, const RenderSettings* settings);
+    // m_order = the renderers on `layers` inside the frustum, nearest first.
+    void sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye);
+    // Draws m_order with the surface program in use.
+    void drawSorted();
     // Spreads `source` pixels of the off-screen image over `rect` of the window.
     void composite(const CameraItem& item, Vec4 source, Vec4 rect, float time);
     void drawStats(Vec2 drawable);

@@ -1,0 +1,24 @@
+#pragma once
+// A level's music chain: the first music plays once (its looping is switched off before the
+// first frame), and once it is not playing the second music is enabled, which plays and
+// loops as the scene sets it up.
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/scene/Registry.h"
+
+namespace gloam {
+
+class SoundEmitter;
+
+class LoopMusicLevels : public Component {
+    GLOAM_COMPONENT(LoopMusicLevels)
+public:
+    Ref<SoundEmitter> m_loopMusic1;
+    Ref<SoundEmitter> m_loopMusic2;
+
+    void start() override;
+    void update() override;
+};
+
+}  // namespace gloam
