@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Input.h"
 #include "platform/scene/SceneFile.h"
 
 #include <chrono>
@@ -186,6 +187,8 @@ void SceneManager::swapTo(std::unique_ptr<Scene> scene, std::chrono::steady_cloc
     // the zero clock of a scheduler that has not run yet.
     m_active->routines().setClock(m_runtime.time().time, m_runtime.time().frameCount);
     m_active->setBuilding(false);
+    // A scene starts with the pointer free; the scene that plays captures it when it wants.
+    m_runtime.input().setCursorLocked(false);
     m_active->bringAllToLife();
     // From reading the file to the last object awake; the old scene's end is not counted.
     log::info("scene", "scene '{}' loaded in {:.1f} ms", m_active->name(),
