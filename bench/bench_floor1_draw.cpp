@@ -144,6 +144,8 @@ void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale
     std::sort(frameMs.begin(), frameMs.end());
     const gl::RenderStats& s = window->renderer().stats();
     state.counters["median_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];
+    // The fastest tenth: what the frame costs when other programs leave the cores alone.
+    state.counters["p10_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 10];
     // The work of all threads (llvmpipe draws on many), which other programs running at the
     // same time disturb far less than the wall-clock figures.
     state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(frames ? frames : 1);
