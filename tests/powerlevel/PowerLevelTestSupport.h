@@ -74,6 +74,17 @@ protected:
     void call(std::string_view path, std::string_view type, std::string_view operation) {
         EXPECT_TRUE(invokeByName(object(path), type, operation, nullptr)) << type << "." << operation;
     }
+    void call(std::string_view path, std::string_view type, std::string_view operation, const std::string& arg) {
+        EXPECT_TRUE(invokeByName(object(path), type, operation, &arg)) << type << "." << operation << " " << arg;
+    }
+    // Loads a shipped scene by name now; a refused file fails the test.
+    void loadScene(const std::string& name) {
+        std::vector<DocError> errors;
+        const bool loaded = runtime.scenes().loadNow(name, &errors);
+        for (const DocError& e : errors) ADD_FAILURE() << e.text();
+        ASSERT_TRUE(loaded) << name;
+        m_firstFrame = true;
+    }
     static int linesWith(std::string_view text) {
         int n = 0;
         for (const std::string& l : log::recent()) n += l.find(text) != std::string::npos;
