@@ -116,7 +116,9 @@ TEST_F(Level1, TheLightsComeOnWithTheWaveAndFailAtTheBreaker) {
     for (int load = 1; load <= 2; ++load) {
         SCOPED_TRACE(load);
         loadScene("Level1");
-        if (load == 2) EXPECT_FALSE(glows("LampTube")) << "the glow the last game put out lasts";
+        if (load == 2) {
+            EXPECT_FALSE(glows("LampTube")) << "the glow the last game put out lasts";
+        }
         until(1.5 - kFrame);
         EXPECT_EQ(lampsLit(), 0);
         until(1.5 + 4 * kFrame);

@@ -77,7 +77,9 @@ TEST_F(LampWave, SevenGroupsLightHalfASecondApartFromOneAndAHalfSeconds) {
         EXPECT_EQ(lit(), g.last);
         EXPECT_TRUE(active(fmt::format("Lamps/L{}", g.first)));
         EXPECT_TRUE(active(fmt::format("Lamps/L{}", g.last)));
-        if (g.first == 1) EXPECT_FALSE(active("Lamp1Off")) << "lamp 1's unlit form goes in the same tick";
+        if (g.first == 1) {
+            EXPECT_FALSE(active("Lamp1Off")) << "lamp 1's unlit form goes in the same tick";
+        }
         before = g.last;
     }
     EXPECT_FALSE(handedOver());
