@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gloam: %s\n", error.c_str());
         return 2;
     }
+    if (cl->version) {
+        std::fputs(gloam::versionText().c_str(), stdout);
+        return 0;
+    }
     if (cl->help) {
         std::fputs(gloam::usageText().c_str(), stdout);
         return 0;

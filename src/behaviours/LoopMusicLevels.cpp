@@ -5,11 +5,14 @@
 
 namespace gloam {
 
-void LoopMusicLevels::start() { m_loopMusic1->loop = false; }
+void LoopMusicLevels::start() {
+    if (SoundEmitter* first = m_missing.get(m_loopMusic1, *this, "start")) first->loop = false;
+}
 
-// Enabling an emitter that is already enabled changes nothing, so this may run every tick.
 void LoopMusicLevels::update() {
-    if (!m_loopMusic1->isPlaying()) m_loopMusic2->setEnabled(true);
+    SoundEmitter* first = m_missing.get(m_loopMusic1, *this, "update");
+    if (!first || first->isPlaying()) return;
+    if (SoundEmitter* second = m_missing.get(m_loopMusic2, *this, "update")) second->setEnabled(true);
 }
 
 GLOAM_COMPONENT_BEGIN(LoopMusicLevels)

@@ -1,9 +1,10 @@
 #pragma once
 // A level's music chain: the first music plays once (its looping is switched off before the
-// first frame), and once it is not playing the second music is enabled, which plays and
-// loops as the scene sets it up.
+// first frame), and once it is not playing the second music is enabled, to play and loop
+// as its own settings say.
 
 #include "platform/core/Component.h"
+#include "platform/core/MissingOnce.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/Registry.h"
 
@@ -19,6 +20,9 @@ public:
 
     void start() override;
     void update() override;
+
+private:
+    MissingOnce m_missing;
 };
 
 }  // namespace gloam

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Input.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/scene/FieldCodecs.h"
 #include "platform/settings/SettingsStore.h"
@@ -70,6 +71,9 @@ void GameControll::awake() {
     for (Videcam* c : cams) m_videcams.emplace_back(c).setFieldName("m_videcams");
     m_spawner = getComponent<ItemsSpawner>();
     inventory = getComponent<Inventory>();
+    // The run's input mode decides, whatever the scene authored.
+    m_mobileTouchInput = runtime().input().touchMode();
+    m_seenModeChanges = runtime().input().modeChanges();
 
     m_cutscenePanel->setActive(true);
     player->locked = true;
@@ -250,6 +254,8 @@ GLOAM_COMPONENT_BEGIN(GameControll)
     t.field("m_cutscenePanel", &GameControll::m_cutscenePanel);
     t.field("m_cutsceneTextArea", &GameControll::m_cutsceneTextArea);
     t.state("m_gameHadrnesMultip", &GameControll::m_gameHadrnesMultip);
+    t.state("m_freePointer", &GameControll::m_freePointer);
+    t.state("m_hudHidden", &GameControll::m_hudHidden);
     t.op("SkipCutscene", &GameControll::SkipCutscene);
     t.op("PauseGame", &GameControll::PauseGame);
     t.op("ConfigureApply", &GameControll::ConfigureApply);

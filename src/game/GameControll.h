@@ -9,6 +9,11 @@
 // resumes the game, runs the game-over fade after a catch, ends a won game, and on leaving
 // hands the result over to the menu through the settings store.
 //
+// On a desktop it also keeps the pointer captured while the player plays (free in the
+// cutscene, the pause and every panel; Tab frees it for the inventory), pauses when the
+// window loses the focus or the game goes to the background, and hides the HUD once a
+// monster has caught the player. The run's input mode decides m_mobileTouchInput.
+//
 // Sources: GameControll.cpp (data, loading, first frame, cutscene), GameLoop.cpp (frame
 // tick, pause, settings, end of the game), GameEffects.cpp (picture effects, the picture
 // and pill counts, the monster-eyes view), GameSecurityCameras.cpp (the security-camera
@@ -22,6 +27,7 @@
 #include "platform/core/Routine.h"
 #include "platform/scene/Registry.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -148,6 +154,13 @@ public:
     void GameWin();
     void MainMenuExit(int type);
 
+    // m_mobileTouchInput as the run's input mode has it now: taken when the controller
+    // loads and again whenever the mode changes (a finger on the screen, a key or the
+    // mouse). Readers call this, so the frame in which the mode changes already uses it.
+    bool mobileTouchInput();
+    // Whether the player has freed the pointer (Tab) to use the inventory.
+    bool pointerFreed() const { return m_freePointer; }
+
     // Picture effects and eye pills.
     // Ends the lasting effect in force, then applies this one; Random and RandomBad act as
     // the effect drawn, which becomes the one in force.
@@ -176,6 +189,9 @@ private:
 
     // Unlocks the player, unless a monster caught it: nothing undoes a catch.
     void freePlayer();
+    // Back to the player's own view and controls.
+    void LeaveEnemyEyesView();
+    void LeaveSecurityCamerasView();
     void ControllGame();
     void UpdateStats();
     bool SomeEnemySeePlayer() const;
@@ -194,6 +210,14 @@ private:
 
     // The pending hide of the tip on screen (0: none).
     RoutineId m_tipRoutine = 0;
+
+    // Captures the pointer while the player plays; "Inventory" frees it until pressed again.
+    void CapturePointer();
+    // Hides the on-screen controls and the canvas of the counters and the tip line.
+    void HideHUD();
+    uint32_t m_seenModeChanges = 0;
+    bool m_freePointer = false;
+    bool m_hudHidden = false;
 };
 
 }  // namespace gloam

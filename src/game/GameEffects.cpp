@@ -109,13 +109,7 @@ void GameControll::SetEnemyEyes() {
     // Also taken while the player is locked for another reason (paused, the camera view),
     // so the button always brings the player's own view and controls back.
     if (m_isOnEnemyEyesView || player->locked) {
-        gameControllPanel->setActive(true);
-        enemyEyesControllPanel->setActive(false);
-        m_currentWatchTime = 0.0f;
-        m_isOnEnemyEyesView = false;
-        freePlayer();
-        player->cameraTransform->sceneObject().setActive(true);
-        for (const Ref<Enemy>& e : enemy) e->m_enemyHeadCamera->setActive(false);
+        LeaveEnemyEyesView();
         return;
     }
     if (m_eyesCount <= 0) return;
@@ -133,6 +127,16 @@ void GameControll::SetEnemyEyes() {
     player->locked = true;
     player->cameraTransform->sceneObject().setActive(false);
     enemy[static_cast<size_t>(GetNearestEnemy())]->m_enemyHeadCamera->setActive(true);
+}
+
+void GameControll::LeaveEnemyEyesView() {
+    gameControllPanel->setActive(true);
+    enemyEyesControllPanel->setActive(false);
+    m_currentWatchTime = 0.0f;
+    m_isOnEnemyEyesView = false;
+    freePlayer();
+    player->cameraTransform->sceneObject().setActive(true);
+    for (const Ref<Enemy>& e : enemy) e->m_enemyHeadCamera->setActive(false);
 }
 
 void GameControll::WatchTimeBudget() {

@@ -6,7 +6,6 @@
 #include "game/Prefs.h"
 #include "game/Videcam.h"
 #include "platform/animation/ClipAnimator.h"
-#include "platform/audio/AudioWorld.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/audio/SoundEmitter.h"
 #include "platform/core/Log.h"
@@ -14,6 +13,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 #include "player/PlayerController.h"
@@ -56,8 +56,69 @@ void GameControll::update() {
 }
 
 void GameControll::ControllGame() {
-    if (runtime().input().buttonDown("Pause")) PauseGame();
+    const Input& in = runtime().input();
+    // Leaving the game's window pauses it, and only the player resumes: a lost focus never
+    // toggles a pause off, and a press of Pause in the same frame does not undo it.
+    if (in.focusLost()) {
+        if (!pause) PauseGame();
+    } else if (in.buttonDown("Pause")) {
+        PauseGame();
+    }
     WatchTimeBudget();
+    if (player->caught() || player->lockedByDying) HideHUD();
+    CapturePointer();
+}
+
+bool GameControll::mobileTouchInput() {
+    const Input& in = runtime().input();
+    if (in.modeChanges() != m_seenModeChanges) {
+        m_seenModeChanges = in.modeChanges();
+        m_mobileTouchInput = in.touchMode();
+    }
+    return m_mobileTouchInput;
+}
+
+void GameControll::CapturePointer() {
+    Input& in = runtime().input();
+    const bool playing = !pause && !player->locked && !player->lockedByDying;
+    if (!playing) m_freePointer = false;
+    else if (in.buttonDown("Inventory")) m_freePointer = !m_freePointer;
+    in.setCursorLocked(playing && !m_freePointer);
+}
+
+namespace {
+
+// The outermost canvas object above an object (itself included), or nullptr.
+SceneObject* canvasRoot(SceneObject* object) {
+    SceneObject* root = nullptr;
+    for (SceneObject* o = object; o; o = o->parentObject())
+        if (o->getComponent<Canvas>()) root = o;
+    return root;
+}
+
+bool holds(const SceneObject& root, const SceneObject* other) {
+    return other && (other == &root || other->transform().isChildOf(&root.transform()));
+}
+
+}  // namespace
+
+void GameControll::HideHUD() {
+    // Again every frame: leaving a camera or monster-eyes view at the catch shows the
+    // controls panel once more.
+    if (SceneObject* controls = gameControllPanel.get()) controls->setActive(false);
+    if (m_hudHidden) return;
+    m_hudHidden = true;
+    const ClipAnimator* fade = fadeScreen.get();
+    const SceneObject* panels[] = {pausePanel.get(), gameOverPanel.get(), gameWinPanel.get(), m_cutscenePanel.get(),
+                                   fade ? &fade->sceneObject() : nullptr};
+    for (TextLabel* label : {m_currentPapersCountText.get(), m_eyesPillsCountText.get(), m_TipText.get()}) {
+        if (!label) continue;
+        SceneObject* hud = canvasRoot(&label->sceneObject());
+        bool holdsPanel = false;
+        for (const SceneObject* p : panels) holdsPanel = holdsPanel || (hud && holds(*hud, p));
+        // A canvas that also holds an end-of-game panel stays; only the label goes.
+        (hud && !holdsPanel ? *hud : label->sceneObject()).setActive(false);
+    }
 }
 
 void GameControll::UpdateStats() {
@@ -112,31 +173,8 @@ void GameControll::freePlayer() {
 }
 
 void GameControll::ResetPlayerStates() {
-    if (m_isOnEnemyEyesView) {
-        gameControllPanel->setActive(true);
-        enemyEyesControllPanel->setActive(false);
-        m_currentWatchTime = 0.0f;
-        m_isOnEnemyEyesView = false;
-        freePlayer();
-        player->cameraTransform->sceneObject().setActive(true);
-        for (const Ref<Enemy>& e : enemy) e->m_enemyHeadCamera->setActive(false);
-    }
-    if (m_isOnSecurityCamerasView) {
-        if (m_videcamOffSound)
-            if (AudioWorld* audio = AudioWorld::of(scene()))
-                audio->playAtPoint(*m_videcamOffSound, player->transform().position(), 1.0f);
-        gameControllPanel->setActive(true);
-        videcamControllPanel->setActive(false);
-        m_isOnSecurityCamerasView = false;
-        freePlayer();
-        player->cameraTransform->sceneObject().setActive(true);
-        if (m_currentVidecam < 0 || static_cast<size_t>(m_currentVidecam) >= m_videcams.size()) {
-            log::warn("game", "security camera index {} is outside the {} cameras; no camera to hide",
-                      m_currentVidecam, m_videcams.size());
-            return;
-        }
-        m_videcams[static_cast<size_t>(m_currentVidecam)]->m_camera->setActive(false);
-    }
+    if (m_isOnEnemyEyesView) LeaveEnemyEyesView();
+    if (m_isOnSecurityCamerasView) LeaveSecurityCamerasView();
 }
 
 void GameControll::ScreenFade(int state) {

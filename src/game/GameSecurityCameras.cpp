@@ -4,6 +4,7 @@
 #include "game/GameControll.h"
 #include "game/Videcam.h"
 #include "platform/audio/AudioWorld.h"
+#include "platform/core/Log.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/ui/TextLabel.h"
 #include "player/PlayerController.h"
@@ -22,13 +23,7 @@ void playCameraSound(Scene& scene, const SoundClip* clip, Vec3 at) {
 
 void GameControll::SetSecurityCameras() {
     if (m_isOnSecurityCamerasView) {
-        playCameraSound(scene(), m_videcamOffSound, player->transform().position());
-        gameControllPanel->setActive(true);
-        videcamControllPanel->setActive(false);
-        m_isOnSecurityCamerasView = false;
-        freePlayer();
-        player->cameraTransform->sceneObject().setActive(true);
-        m_videcams[static_cast<size_t>(m_currentVidecam)]->m_camera->setActive(false);
+        LeaveSecurityCamerasView();
         return;
     }
     if (m_videcams.empty() || player->locked) return;
@@ -43,6 +38,21 @@ void GameControll::SetSecurityCameras() {
     first.m_camera->setActive(true);
     playCameraSound(scene(), m_videcamOnSound, first.transform().position());
     m_videcamRoomNameText->setText("Camera " + first.m_cameraRoonName);
+}
+
+void GameControll::LeaveSecurityCamerasView() {
+    playCameraSound(scene(), m_videcamOffSound, player->transform().position());
+    gameControllPanel->setActive(true);
+    videcamControllPanel->setActive(false);
+    m_isOnSecurityCamerasView = false;
+    freePlayer();
+    player->cameraTransform->sceneObject().setActive(true);
+    if (m_currentVidecam < 0 || static_cast<size_t>(m_currentVidecam) >= m_videcams.size()) {
+        log::warn("game", "security camera index {} is outside the {} cameras; no camera to hide",
+                  m_currentVidecam, m_videcams.size());
+        return;
+    }
+    m_videcams[static_cast<size_t>(m_currentVidecam)]->m_camera->setActive(false);
 }
 
 void GameControll::SetSecurityCamerasChange(int id) {

@@ -30,7 +30,7 @@ void Interact::start() {
 void Interact::update() {
     if (!player->locked) {
         const Input& in = runtime().input();
-        if (m_gameController->m_mobileTouchInput) {
+        if (m_gameController->mobileTouchInput()) {
             UIEventSystem* ui = UIEventSystem::of(scene());
             // By index: two fingers that came down in the same frame cast two rays.
             for (int i = 0; i < in.touchCount(); ++i) {
@@ -53,7 +53,7 @@ void Interact::DropItemCheck(int id) {
     if (player->locked) return;
     const Input& in = runtime().input();
     Vec2 point;
-    if (m_gameController->m_mobileTouchInput) {
+    if (m_gameController->mobileTouchInput()) {
         if (in.touchCount() == 0) return;
         point = in.touches()[0].position;
     } else {

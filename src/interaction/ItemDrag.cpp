@@ -21,7 +21,7 @@ void ItemDrag::awake() {
 void ItemDrag::onDrag(const PointerEvent& /*e*/) {
     transform().setParent(m_newParent.require(), true);
     const Input& in = runtime().input();
-    if (m_gameControll->m_mobileTouchInput) {
+    if (m_gameControll->mobileTouchInput()) {
         if (in.touchCount() == 0) return;
         const Vec2 p = in.touches()[0].position;
         transform().setPosition(Vec3(p, 0.0f));

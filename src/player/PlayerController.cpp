@@ -147,6 +147,16 @@ void PlayerController::Controll() {
 
     const Input& input = runtime().input();
     if (input.buttonDown("Run")) SetRun();
+    // Read as held, not as a press: a key let go while the player was locked still ends
+    // the run on the next free frame.
+    const bool holding = input.buttonHeld("RunHold");
+    if (holding && !m_running && !m_staminaRecovery) {
+        SetRun();
+        m_runByHold = true;
+    } else if (!holding && m_runByHold) {
+        m_runByHold = false;
+        if (m_running) SetRun();
+    }
     if (input.buttonDown("Crouch")) SetCrouch();
 }
 
@@ -278,6 +288,7 @@ GLOAM_COMPONENT_BEGIN(PlayerController)
     t.field("m_staminaConsumptionSpeed", &PlayerController::m_staminaConsumptionSpeed);
     t.field("m_staminaRecoverySpeed", &PlayerController::m_staminaRecoverySpeed);
     t.state("m_staminaRecovery", &PlayerController::m_staminaRecovery);
+    t.state("m_runByHold", &PlayerController::m_runByHold);
     t.field("m_running", &PlayerController::m_running);
     t.field("mouseSensetivity", &PlayerController::mouseSensetivity);
     t.field("cameraTransform", &PlayerController::cameraTransform);

@@ -98,7 +98,8 @@ public:
     void awake() override;
     void update() override;
 
-    // Toggles run mode; switching on is refused while exhausted.
+    // Toggles run mode; switching on is refused while exhausted. Holding "RunHold" runs
+    // while it is held (once the stamina is back, if it ran out).
     void SetRun();
     // Crouches, or stands up where the headroom allows it.
     void SetCrouch();
@@ -129,6 +130,9 @@ private:
     float speedForStance() const { return crouch ? crouchSpeed : walkSpeed; }
 
     bool m_caught = false;
+    // Running was switched on by holding "RunHold" (Shift, a pad's shoulder): letting go
+    // switches it off again; a run toggled by the "Run" button stays.
+    bool m_runByHold = false;
     bool m_reportedBadLook = false;
     bool m_reportedShortList = false;
 };

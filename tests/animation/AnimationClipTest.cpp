@@ -20,9 +20,9 @@ AnimationClip markedClip() {
     return clip;
 }
 
-std::string names(const std::vector<const AnimationEvent*>& events) {
+std::string names(const std::vector<const ClipEvent*>& events) {
     std::string s;
-    for (const AnimationEvent* e : events) s += (s.empty() ? "" : " ") + e->name;
+    for (const ClipEvent* e : events) s += (s.empty() ? "" : " ") + e->name;
     return s;
 }
 
@@ -47,7 +47,7 @@ TEST(AnimationClipTest, EventsAreMetOncePerPassInPlaybackOrder) {
         {WrapMode::PingPong, 1.6, 3.5, "start mid end", 3.5},
     };
     for (const Case& c : cases) {
-        std::vector<const AnimationEvent*> met;
+        std::vector<const ClipEvent*> met;
         const double reached = passEvents(clip, c.wrap, c.from, c.to, met);
         EXPECT_EQ(names(met), c.events) << "wrap " << static_cast<int>(c.wrap) << " from " << c.from << " to " << c.to;
         EXPECT_DOUBLE_EQ(reached, c.reached);
@@ -57,12 +57,12 @@ TEST(AnimationClipTest, EventsAreMetOncePerPassInPlaybackOrder) {
 TEST(AnimationClipTest, FramesThatCutTimeDifferentlyMeetTheSameEvents) {
     const AnimationClip clip = markedClip();
     for (double dt : {0.125, 0.1, 0.3, 0.7}) {
-        std::vector<const AnimationEvent*> met;
+        std::vector<const ClipEvent*> met;
         double t = 0;
         while (t < 2.5 - 1e-9) t = passEvents(clip, WrapMode::Loop, t, std::min(2.5, t + dt), met);
         EXPECT_EQ(names(met), "start mid end start mid end start") << "frame time " << dt;
     }
-    std::vector<const AnimationEvent*> met;
+    std::vector<const ClipEvent*> met;
     passEvents(clip, WrapMode::Loop, 0.0, 1e7, met);
     EXPECT_LE(met.size(), 64u * 3u) << "a huge step reports a bounded number of events";
 }

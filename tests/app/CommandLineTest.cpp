@@ -95,6 +95,7 @@ TEST(InputScriptTest, EventsApplyInTheFrameTheirTimeIsReached) {
     });
     for (int i = 0; i < 3; ++i) runtime.step(1.0f / 60);  // 0.05 s
     EXPECT_EQ(runtime.input().touchCount(), 1);
+    EXPECT_TRUE(runtime.input().touchMode()) << "a scripted finger plays by touch, as a real one";
     EXPECT_FLOAT_EQ(runtime.input().axis("Vertical"), 0.0f);
     for (int i = 0; i < 3; ++i) runtime.step(1.0f / 60);  // 0.1 s
     EXPECT_FLOAT_EQ(runtime.input().axis("Vertical"), 1.0f) << "an axis is held until changed";
@@ -102,6 +103,31 @@ TEST(InputScriptTest, EventsApplyInTheFrameTheirTimeIsReached) {
     runtime.step(1.0f / 60);
     EXPECT_FALSE(runtime.input().buttonDown("Run")) << "a button is down in exactly one frame";
     EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(runtime.input().touchMode()) << "axes and buttons leave the mode alone";
+}
+
+TEST(InputScriptTest, ScriptedKeysAndTheMouseSetTheDesktopMode) {
+    for (const char* line : {"0 key W\n", "0 mouse 10 10\n", "0 click 10 10\n"}) {
+        Runtime runtime;
+        runtime.scenes().loadEmpty("script");
+        runtime.input().useMode(InputMode::Touch);
+        InputScript script;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(script.parse(line, "s", errors)) << line;
+        runtime.setInputHook([&](Runtime& rt) { script.apply(rt); });
+        runtime.step(1.0f / 60);
+        EXPECT_EQ(runtime.input().inputMode(), InputMode::Desktop) << line;
+    }
+}
+
+TEST(CommandLineTest, VersionAndHelpNeedNothingElse) {
+    std::string error;
+    auto v = parseCommandLine({"--headless", "--version"}, error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_TRUE(v->version);
+    EXPECT_EQ(versionText(), std::string("gloam ") + GLOAM_VERSION + "\n");
+    EXPECT_NE(usageText().find("--version"), std::string::npos);
+    EXPECT_FALSE(parseCommandLine({"--version", "--bogus"}, error)) << "an unknown option is still refused";
 }
 
 // Names with blanks are written in double quotes, in every command that takes a name.

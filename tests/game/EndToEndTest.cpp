@@ -1,10 +1,14 @@
 // Whole games on the shipped scenes, driven by the input scripts in tests/fixtures/input the
-// way `gloam --headless --input` drives them: one lost from the main menu, one won.
+// way `gloam --headless --input` drives them: one lost from the main menu, one won by reading
+// every picture of the floor, and a key carried from the office to the surgery door.
 
 #include "GameTestSupport.h"
 
 #include "game/Prefs.h"
 #include "platform/app/InputScript.h"
+#include "interaction/AutomaticDoor.h"
+#include "interaction/Inventory.h"
+#include "interaction/Slot.h"
 #include "platform/ui/TextLabel.h"
 
 namespace gloam::test {
@@ -53,20 +57,54 @@ TEST_F(EndToEnd, AGameStartedFromTheMenuIsLostAndItsResultCredited) {
     EXPECT_EQ(runtime.scene()->findByPath("Menu/UI/Result/Panel/PlusXP")->getComponent<TextLabel>()->text(), "+ 0");
 }
 
-TEST_F(EndToEnd, AGameIsWonAtTheExitAndLeftForTheMenu) {
+TEST_F(EndToEnd, AGameIsWonAtTheExitWithEveryPictureAndItsResultCredited) {
     play("Floor1Escape.txt", "Floor1");
-    until(24.4);
+    until(157.0);
     ASSERT_EQ(runtime.scene()->name(), "Floor1");
+    GameControll& game = *runtime.scene()->findFirst<GameControll>();
+    EXPECT_EQ(game.m_currenPicturestCount, 8) << "every picture read by a tap";
+    EXPECT_EQ(runtime.scene()->findByPath("GameUI/Pictures/Count")->getComponent<TextLabel>()->text(), "8/8");
+    until(159.3);
     EXPECT_EQ(log::countOf("YOUDIEEEEEEEEE"), 0);
     EXPECT_TRUE(active("Panels/GameWinPanel"));
     EXPECT_FALSE(active("Monsters/Monster1"));
     EXPECT_TRUE(player().lockedByDying);
 
-    until(28.0);
+    until(164.0);
     ASSERT_EQ(runtime.scene()->name(), "MainMenu");
-    EXPECT_EQ(runtime.settings().getString(kGameLevel), "MainMenu");
-    EXPECT_EQ(runtime.settings().getInt(kReturnFromGame), 0) << "the menu has shown the result";
+    SettingsStore& store = runtime.settings();
+    EXPECT_EQ(store.getString(kGameLevel), "MainMenu");
+    EXPECT_EQ(store.getInt(kReturnFromGame), 0) << "the menu has shown the result";
+    // Won (type 2): 8 pictures x 250 x the easy multiplier 1.
+    EXPECT_EQ(store.getInt(kXP), 2000);
     EXPECT_TRUE(active("Menu/UI/Result"));
+    EXPECT_EQ(runtime.scene()->findByPath("Menu/UI/Result/Panel/PlusXP")->getComponent<TextLabel>()->text(), "+ 2000");
+    EXPECT_EQ(runtime.scene()->findByPath("Menu/UI/Result/Panel/Pictures")->getComponent<TextLabel>()->text(),
+              "You Collect 8 Pictures!");
+}
+
+// The surgery's key is taken from the office desk with a tap and dragged from its slot onto
+// the locked surgery door, which opens for the player a second later; the picture in the
+// archive on the way is read and counted.
+TEST_F(EndToEnd, AKeyTakenByATapOpensTheSurgeryWhenDraggedOntoItsDoor) {
+    play("Floor1Keys.txt", "Floor1");
+    until(31.9);
+    Scene& scene = *runtime.scene();
+    Inventory& inventory = *scene.findFirst<Inventory>();
+    AutomaticDoor& door = *scene.findByPath("Level/Doors/SurgeryDoor/Leaf")->getComponent<AutomaticDoor>();
+    ASSERT_EQ(inventory.m_slots.size(), 1u);
+    EXPECT_EQ(inventory.m_slots[0]->m_itemID, 1);
+    EXPECT_EQ(scene.findFirst<GameControll>()->m_currenPicturestCount, 1);
+    EXPECT_TRUE(door.m_locked);
+
+    until(32.3);
+    EXPECT_TRUE(inventory.m_slots.empty()) << "the key is used up";
+    EXPECT_EQ(scene.findByPath("GameUI/Tip")->getComponent<TextLabel>()->text(), "Used a Surgery Key");
+    until(36.0);
+    EXPECT_FALSE(door.m_locked);
+    EXPECT_NE(door.state(), 0) << "opened for the player";
+    EXPECT_LT(player().transform().position().x, -2.0f) << "the player is in the surgery";
+    EXPECT_EQ(log::countOf("YOUDIEEEEEEEEE"), 0);
 }
 
 }  // namespace

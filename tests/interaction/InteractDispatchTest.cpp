@@ -115,7 +115,7 @@ TEST(InteractDispatch, ADropOnNothingDoesNothing) {
     InteractLevel level;
     ASSERT_TRUE(level.ready()) << level.problems;
     level.game->inventory->AddItem(kKey, 1);
-    level.game->m_mobileTouchInput = false;
+    level.freePointer();
     level.input().setMousePosition({60, 560});  // the sky above the floor, left of everything
     level.interact->DropItemCheck(kKey);
     level.frames(1);
@@ -133,6 +133,7 @@ TEST(InteractTouches, EveryTouchThatBeganAwayFromTheInterfaceCastsItsRay) {
     const Vec2 sw = level.screenPoint("Things/Switch"), cb = level.screenPoint("Things/Cupboard");
 
     // Two fingers down in one frame: two rays, each used.
+    level.input().useMode(InputMode::Touch);
     level.input().touchDown(0, sw);
     level.input().touchDown(1, cb);
     level.frames(1);
@@ -164,23 +165,25 @@ TEST(InteractTouches, EveryTouchThatBeganAwayFromTheInterfaceCastsItsRay) {
     EXPECT_EQ(level.game->m_eyesCount, 2);
 }
 
-TEST(InteractButton, ALockedCursorAimsWithTheCrosshairAndTheInterfaceBlocksThePointer) {
+TEST(InteractButton, ACapturedPointerAimsWithTheCrosshairAndTheInterfaceBlocksTheFreedOne) {
     InteractLevel level;
     ASSERT_TRUE(level.ready()) << level.problems;
-    level.game->m_mobileTouchInput = false;
+    level.input().useMode(InputMode::Desktop);
+    level.frames(1);
+    ASSERT_TRUE(level.input().cursorLocked()) << "the game captures the pointer in play";
     const Vec2 sw = level.screenPoint("Things/Switch");
     level.input().setMousePosition(sw);
 
-    level.input().setCursorLocked(true);
     level.input().tapButton("Interact");
     level.frames(1);
     EXPECT_EQ(level.tip(), "You need a Key") << "the screen's centre looks at the locked door";
     EXPECT_EQ(level.game->m_eyesCount, 0);
 
-    level.input().setCursorLocked(false);
+    level.freePointer();
+    ASSERT_FALSE(level.input().cursorLocked());
     level.input().tapButton("Interact");
     level.frames(1);
-    EXPECT_EQ(level.game->m_eyesCount, 1) << "a free cursor points itself";
+    EXPECT_EQ(level.game->m_eyesCount, 1) << "a free pointer points itself";
 
     level.object("UI/Veil").setActive(true);
     level.input().tapButton("Interact");

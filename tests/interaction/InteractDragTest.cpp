@@ -20,10 +20,11 @@ struct DragLevel : InteractLevel {
         icon = &slot->m_icon->transform();
         iconObject = &slot->m_icon->sceneObject();
     }
-    // A drag by finger 0 (touch input) or by the mouse (touch input off) from the icon to
-    // `to`, in a few moves, released there.
+    // A drag by finger 0 (touch mode) or by the freed mouse pointer (desktop mode) from the
+    // icon to `to`, in a few moves, released there.
     void drag(Vec2 to, bool byTouch) {
-        game->m_mobileTouchInput = byTouch;
+        if (byTouch) input().useMode(InputMode::Touch);
+        else freePointer();
         const Vec2 from = kSlotIconPoint;
         if (byTouch) input().touchDown(0, from);
         else {

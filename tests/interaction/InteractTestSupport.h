@@ -60,24 +60,33 @@ struct InteractLevel : FixtureLevel {
         EXPECT_NE(camera, nullptr);
         return camera ? Vec2(camera->worldToScreenPoint(object(path).transform().position())) : Vec2(0.0f);
     }
-    // A finger down on the object in one frame and up in the next.
+    // A finger down on the object in one frame and up in the next (the finger puts the
+    // run in touch mode, as a device finger does).
     void touchTap(const std::string& path, int finger = 0) {
+        input().useMode(InputMode::Touch);
         const Vec2 p = screenPoint(path);
         input().touchDown(finger, p);
         frames(1);
         input().touchUp(finger, p);
         frames(1);
     }
-    // The "Interact" button with the mouse over the object (touch input off).
+    // In desktop mode, the pointer freed from its capture (Tab), as for the inventory.
+    void freePointer() {
+        input().useMode(InputMode::Desktop);
+        if (game->pointerFreed() || !input().cursorLocked()) return;
+        input().tapButton("Inventory");
+        frames(1);
+    }
+    // The "Interact" button with the free mouse pointer over the object (desktop mode).
     void buttonTap(const std::string& path) {
-        game->m_mobileTouchInput = false;
+        freePointer();
         input().setMousePosition(screenPoint(path));
         input().tapButton("Interact");
         frames(1);
     }
-    // The end of a drag of item `id` with the mouse over the object (touch input off).
+    // The end of a drag of item `id` with the free mouse pointer over the object.
     void drop(int id, const std::string& path) {
-        game->m_mobileTouchInput = false;
+        freePointer();
         input().setMousePosition(screenPoint(path));
         interact->DropItemCheck(id);
         frames(1);

@@ -1,8 +1,11 @@
 #include "MenuTestSupport.h"
 
 #include "game/Prefs.h"
+#include "platform/animation/ClipAnimator.h"
+#include "platform/audio/SoundEmitter.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UIRect.h"
@@ -75,6 +78,57 @@ TEST_F(ShippedScenesTest, TheMenuWindowsFitTheScreenWithoutOverlaps) {
                     }
             }
         }
+    }
+}
+
+// The menu's presentation as the shipped template wires it: the sting and the veil, the
+// title window fading in, the music after the sting, the lamps, a picture in flight, and
+// the settings panel sliding in, out and in again.
+TEST_F(ShippedScenesTest, TheMenuPresentationPlaysInTheShippedMenu) {
+    load("MainMenu");
+    auto emitter = [&](const std::string& path) -> SoundEmitter& { return *object(path).getComponent<SoundEmitter>(); };
+    auto alpha = [&](const std::string& path) { return object(path).getComponent<TextLabel>()->color.a; };
+    frames(1);
+    EXPECT_TRUE(emitter("Menu/Presentation/SplashSound").isPlaying());
+    EXPECT_FALSE(emitter("Menu/Presentation/Music").enabled());
+    EXPECT_TRUE(object("Menu/UI/Splash").getComponent<Image>()->enabled());
+    EXPECT_EQ(alpha("Menu/UI/Start/Title"), 0.0f) << "the title waits for its fade-in";
+    EXPECT_TRUE(object("Menu/Backdrop/FlickerLamp").activeSelf());
+    EXPECT_TRUE(emitter("Menu/Backdrop/LampBuzz").isPlaying());
+
+    run(4.0f);
+    EXPECT_EQ(alpha("Menu/UI/Start/Title"), 1.0f);
+    EXPECT_EQ(object("Menu/UI/Start/Quit/Label").getComponent<TextLabel>()->color.a, 1.0f);
+    EXPECT_EQ(object("Menu/UI/Start/Quit").getComponent<UIRect>()->anchoredPosition(), Vec2(0, -212))
+        << "the buttons rise back to their places";
+    run(3.0f);
+    EXPECT_FALSE(emitter("Menu/Presentation/SplashSound").isPlaying());
+    EXPECT_TRUE(emitter("Menu/Presentation/Music").isPlaying());
+    run(2.0f);
+    EXPECT_FALSE(object("Menu/UI/Splash").getComponent<Image>()->enabled());
+    run(8.0f);
+    for (const char* lamp : {"Lamp2", "Lamp3", "Lamp4"})
+        EXPECT_TRUE(object(std::string("Menu/Backdrop/WallLamps/") + lamp).activeSelf()) << lamp;
+    int flying = 0;
+    for (const char* lane : {"Lane1", "Lane2", "Lane3"})
+        flying += object(std::string("Menu/Backdrop/Pictures/") + lane).getComponent<ClipAnimator>()->time("MenuPictureFly") > 0;
+    EXPECT_GE(flying, 2) << "pictures have flown one after another";
+
+    SceneObject& settings = object("Menu/UI/Settings");
+    UIRect& panel = *object("Menu/UI/Settings/Panel").getComponent<UIRect>();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        object("Menu/UI/Start/Settings").getComponent<Button>()->Click();
+        frames(3);
+        EXPECT_LT(panel.anchoredPosition().y, -100.0f) << "rising from below";
+        run(0.5f);
+        EXPECT_TRUE(settings.activeSelf());
+        EXPECT_EQ(panel.anchoredPosition(), Vec2(0, 0));
+        object("Menu/UI/Settings/Panel/Close").getComponent<Button>()->Click();
+        frames(3);
+        EXPECT_TRUE(settings.activeSelf()) << "still sliding out";
+        run(0.5f);
+        EXPECT_FALSE(settings.activeSelf());
     }
 }
 

@@ -202,6 +202,63 @@ TEST_F(PlayerControllerTest, ExhaustionStopsTheRunUntilStaminaIsFullAgain) {
     EXPECT_EQ(l.player->currentMoveSpeed(), 5.0f);
 }
 
+TEST_F(PlayerControllerTest, HoldingRunHoldRunsWhileHeldBesideTheToggle) {
+    PlayerLevel& l = *level;
+    Input& in = l.runtime.input();
+    l.axis("Vertical", 1.0f);
+    in.pressButton("RunHold");
+    l.frames(1);
+    EXPECT_TRUE(l.player->m_running);
+    EXPECT_TRUE(l.runIndicator->activeSelf());
+    EXPECT_EQ(l.player->currentMoveSpeed(), 5.0f);
+    l.seconds(0.5f);
+    EXPECT_TRUE(l.player->m_running) << "held, it keeps running (no toggle per frame)";
+    in.releaseButton("RunHold");
+    l.frames(1);
+    EXPECT_FALSE(l.player->m_running) << "let go, it walks";
+    EXPECT_EQ(l.player->currentMoveSpeed(), 2.5f);
+
+    // The toggle stays a toggle: letting go of a hold that never ran does not stop it.
+    l.tap("Run");
+    in.pressButton("RunHold");
+    l.frames(2);
+    in.releaseButton("RunHold");
+    l.frames(2);
+    EXPECT_TRUE(l.player->m_running);
+    l.tap("Run");
+    EXPECT_FALSE(l.player->m_running);
+
+    // Let go while the player is locked (a pause): the run ends at the next free frame.
+    in.pressButton("RunHold");
+    l.frames(1);
+    l.player->locked = true;
+    in.releaseButton("RunHold");
+    l.frames(3);
+    l.player->locked = false;
+    l.frames(1);
+    EXPECT_FALSE(l.player->m_running);
+}
+
+TEST_F(PlayerControllerTest, AHeldRunStopsWhenExhaustedAndGoesOnOnceTheStaminaIsBack) {
+    PlayerLevel& l = *level;
+    l.player->m_staminaConsumptionSpeed = 100.0f;
+    l.player->m_staminaRecoverySpeed = 40.0f;
+    l.player->m_maxStamina = 40.0f;
+    l.axis("Vertical", 1.0f);
+    l.runtime.input().pressButton("RunHold");
+    l.seconds(1.5f);
+    EXPECT_TRUE(l.player->exhausted());
+    EXPECT_FALSE(l.player->m_running);
+    int frames = 0;
+    for (; l.player->exhausted() && frames < 180; ++frames) {
+        l.frames(1);
+        if (l.player->exhausted()) EXPECT_FALSE(l.player->m_running) << "no run while exhausted";
+    }
+    ASSERT_FALSE(l.player->exhausted());
+    l.frames(1);
+    EXPECT_TRUE(l.player->m_running) << "still held: it runs on once the stamina is back";
+}
+
 TEST_F(PlayerControllerTest, PitchStopsOnItsLimitsAndYawHasNone) {
     PlayerLevel& l = *level;
     // Mouse axis 1 at mouseSensetivity 60 and 60 frames a second: 2 degrees a frame.

@@ -17,11 +17,14 @@ namespace {
 float sinDeg(float d) { return std::sin(glm::radians(d)); }
 float cosDeg(float d) { return std::cos(glm::radians(d)); }
 
-// The template's controls on the level's 1280 x 720 screen (canvas scale 1: units are pixels).
+// The template's controls on the level's 1280 x 720 screen (canvas scale 1: units are pixels),
+// played by touch: the stick and the buttons are up from the first frame in touch mode.
 class TouchControlsTest : public PlayerLevelTest {
 protected:
     void SetUp() override {
         PlayerLevelTest::SetUp();
+        input().useMode(InputMode::Touch);
+        level->frames(2);  // shown, then started, so pointer events reach them
         ui = level->scene->findByPath("Player/PlayerUI");
         stick = level->scene->findByPath("Player/PlayerUI/Stick")->getComponent<JoystickControll>();
         knob = level->scene->findByPath("Player/PlayerUI/Stick/Knob")->getComponent<UIRect>();

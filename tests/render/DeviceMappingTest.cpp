@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -37,9 +38,13 @@ TEST_F(DeviceMappingTest, KeysDriveTheMoveAxesAndTheNamedButtons) {
     const Case cases[] = {
         {"W", 0, 1, nullptr},          {"Up", 0, 1, nullptr},      {"S", 0, -1, nullptr},
         {"Down", 0, -1, nullptr},      {"A", -1, 0, nullptr},      {"Left", -1, 0, nullptr},
-        {"D", 1, 0, nullptr},          {"Right", 1, 0, nullptr},   {"Left Shift", 0, 0, "Run"},
-        {"Right Shift", 0, 0, "Run"},  {"C", 0, 0, "Crouch"},      {"Left Ctrl", 0, 0, "Crouch"},
+        {"D", 1, 0, nullptr},          {"Right", 1, 0, nullptr},   {"Left Shift", 0, 0, "RunHold"},
+        {"Right Shift", 0, 0, "RunHold"}, {"C", 0, 0, "Crouch"},   {"Left Ctrl", 0, 0, "Crouch"},
         {"E", 0, 0, "Interact"},       {"Escape", 0, 0, "Pause"},  {"P", 0, 0, "Pause"},
+        {"Tab", 0, 0, "Inventory"},    {"I", 0, 0, "Inventory"},   {"Return", 0, 0, "Submit"},
+        {"Keypad Enter", 0, 0, "Submit"}, {"Space", 0, 0, "Submit"}, {"E", 0, 0, "Submit"},
+        {"Escape", 0, 0, "Cancel"},    {"Backspace", 0, 0, "Cancel"}, {"Up", 0, 1, "UI Up"},
+        {"S", 0, -1, "UI Down"},       {"Left", -1, 0, "UI Left"}, {"D", 1, 0, "UI Right"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -71,16 +76,16 @@ TEST_F(DeviceMappingTest, OppositeKeysCancelAndTwoSourcesOfOneButtonPressItOnce)
         mapping.key(in, "Left Shift", true);
     });
     EXPECT_FLOAT_EQ(in.axis("Horizontal"), 0);
-    EXPECT_TRUE(in.buttonDown("Run"));
+    EXPECT_TRUE(in.buttonDown("RunHold"));
     frame([&] {
         mapping.padButton(in, "leftshoulder", true);
         mapping.key(in, "Left Shift", true);  // a key repeat
     });
-    EXPECT_FALSE(in.buttonDown("Run")) << "a second holder is no second press";
+    EXPECT_FALSE(in.buttonDown("RunHold")) << "a second holder is no second press";
     frame([&] { mapping.key(in, "Left Shift", false); });
-    EXPECT_TRUE(in.buttonHeld("Run")) << "the pad still holds it";
+    EXPECT_TRUE(in.buttonHeld("RunHold")) << "the pad still holds it";
     frame([&] { mapping.padButton(in, "leftshoulder", false); });
-    EXPECT_TRUE(in.buttonUp("Run"));
+    EXPECT_TRUE(in.buttonUp("RunHold"));
 }
 
 TEST_F(DeviceMappingTest, MouseMotionAndTheRightStickFeedTheLookAxesForOneFrame) {
@@ -223,6 +228,67 @@ TEST_F(DeviceMappingTest, LosingFocusReleasesEverythingHeld) {
     ASSERT_EQ(in.touchCount(), 1);
     EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
     EXPECT_EQ(in.touches()[0].position, Vec2(3, 4));
+}
+
+TEST_F(DeviceMappingTest, TheDeviceUsedLastSetsTheInputMode) {
+    const struct {
+        const char* what;
+        std::function<void()> use;
+        InputMode mode;
+    } uses[] = {
+        {"a finger", [&] { mapping.finger(in, 1, FingerPhase::Down, Vec2(5, 5)); }, InputMode::Touch},
+        {"a key", [&] { mapping.key(in, "W", true); }, InputMode::Desktop},
+        {"a finger again", [&] { mapping.finger(in, 2, FingerPhase::Down, Vec2(5, 5)); }, InputMode::Touch},
+        {"a mouse move", [&] { mapping.mouseMotion(in, Vec2(9, 9), Vec2(2, 0)); }, InputMode::Desktop},
+        {"a finger", [&] { mapping.finger(in, 3, FingerPhase::Down, Vec2(5, 5)); }, InputMode::Touch},
+        {"a mouse that reports no motion", [&] { mapping.mouseMotion(in, Vec2(9, 9), Vec2(0, 0)); }, InputMode::Touch},
+        {"a pad stick inside its dead zone", [&] { mapping.padAxis(in, "leftx", 0.1f); }, InputMode::Touch},
+        {"a pad button", [&] { mapping.padButton(in, "a", true); }, InputMode::Desktop},
+        {"a finger", [&] { mapping.finger(in, 4, FingerPhase::Down, Vec2(5, 5)); }, InputMode::Touch},
+        {"a mouse click", [&] { mapping.mouseButton(in, 0, true, Vec2(5, 5)); }, InputMode::Desktop},
+    };
+    uint32_t changes = in.modeChanges();
+    InputMode before = in.inputMode();
+    for (const auto& u : uses) {
+        frame(u.use);
+        EXPECT_EQ(in.inputMode(), u.mode) << u.what;
+        EXPECT_EQ(in.modeChanges(), changes + (u.mode != before ? 1u : 0u)) << u.what << ": counted once a change";
+        changes = in.modeChanges();
+        before = in.inputMode();
+    }
+    in.pinMode(InputMode::Touch);
+    frame([&] { mapping.key(in, "S", true); });
+    EXPECT_EQ(in.inputMode(), InputMode::Touch) << "a pinned mode stays";
+}
+
+TEST_F(DeviceMappingTest, AFreePointerMovesWithoutTurningTheView) {
+    mapping.setMouseLooks(false);
+    frame([&] { mapping.mouseMotion(in, Vec2(100, 100), Vec2(30, -10)); });
+    EXPECT_FLOAT_EQ(in.axis("Mouse X"), 0);
+    EXPECT_EQ(in.mouseDelta(), Vec2(0.0f)) << "no raw motion either";
+    EXPECT_EQ(in.mousePosition(), Vec2(100, 100)) << "the pointer itself moves";
+    mapping.setMouseLooks(true);
+    frame([&] { mapping.mouseMotion(in, Vec2(130, 90), Vec2(30, -10)); });
+    EXPECT_FLOAT_EQ(in.axis("Mouse X"), 30 * DeviceMapping::kMouseAxisPerPixel);
+}
+
+TEST_F(DeviceMappingTest, TheLeftStickPushedIsOneNavigationStepUntilItComesBack) {
+    const struct {
+        float x, y;
+        const char* down;  // the navigation button that goes down at this reading, or none
+    } readings[] = {
+        {0, -0.7f, "UI Up"}, {0, -0.9f, nullptr}, {0, -0.5f, nullptr},  // held above the release line
+        {0, -0.3f, nullptr}, {0, -0.7f, "UI Up"}, {0, 0, nullptr},
+        {0.8f, 0, "UI Right"}, {0, 0, nullptr}, {-0.8f, 0, "UI Left"}, {0, 0.8f, "UI Down"},
+    };
+    for (const auto& r : readings) {
+        frame([&] {
+            mapping.padAxis(in, "leftx", r.x);
+            mapping.padAxis(in, "lefty", r.y);
+        });
+        for (const char* b : {"UI Up", "UI Down", "UI Left", "UI Right"})
+            EXPECT_EQ(in.buttonDown(b), r.down && std::string(r.down) == b) << b << " at (" << r.x << ", " << r.y << ")";
+    }
 }
 
 }  // namespace

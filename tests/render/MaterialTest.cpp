@@ -136,5 +136,24 @@ TEST(TextureGenerators, EveryGeneratorDrawsAStableImageWithDetail) {
               static_cast<size_t>(kMaxTextureSize) * kMaxTextureSize * 4);
 }
 
+// Seeds 1 to 10 are ten different pictures, not one motif with other noise: any two of them
+// differ clearly in at least a twentieth of their pixels.
+TEST(TextureGenerators, TenPictureSeedsAreTenDifferentMotifs) {
+    constexpr int kSize = 64;
+    std::vector<std::vector<uint8_t>> pictures;
+    for (uint32_t seed = 1; seed <= 10; ++seed)
+        pictures.push_back(generateTexture({TextureGenerator::Picture, kSize, seed, {1, 1, 1, 1}}));
+    for (size_t a = 0; a < pictures.size(); ++a)
+        for (size_t b = a + 1; b < pictures.size(); ++b) {
+            int differing = 0;
+            for (size_t i = 0; i < pictures[a].size(); i += 4) {
+                int d = 0;
+                for (int k = 0; k < 3; ++k) d += std::abs(pictures[a][i + k] - pictures[b][i + k]);
+                if (d > 60) ++differing;
+            }
+            EXPECT_GT(differing, kSize * kSize / 20) << "seeds " << a + 1 << " and " << b + 1;
+        }
+}
+
 }  // namespace
 }  // namespace gloam

@@ -43,6 +43,7 @@ void WindowFixture::SetUp() {
     options.hidden = true;
     options.vsync = false;
     options.sound = false;
+    options.allowOffscreen = true;  // without a display, Mesa draws offscreen
     window = WindowBackend::create(options);
     if (!window) GTEST_SKIP() << "no display or no OpenGL 3.3 context here";
     keepLoadedLibrariesResident();

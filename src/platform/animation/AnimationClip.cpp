@@ -123,7 +123,7 @@ void loadAnimationDeclaration(const DocNode& decl, LoadContext& ctx) {
                     continue;
                 }
                 checkKeys(e, ctx, "a clip event", {"time", "name"});
-                AnimationEvent ev;
+                ClipEvent ev;
                 const DocNode* t = e.get("time");
                 const DocNode* en = e.get("name");
                 if (!t || !en || !codec::readFloat(*t, ctx, ev.time) || !codec::readString(*en, ctx, ev.name) ||
@@ -199,8 +199,8 @@ float AnimationClip::localTime(double t, WrapMode mode) const {
 
 void AnimationClip::addEvent(float time, std::string name) {
     auto at = std::upper_bound(events.begin(), events.end(), time,
-                               [](float t, const AnimationEvent& e) { return t < e.time; });
-    events.insert(at, AnimationEvent{time, std::move(name)});
+                               [](float t, const ClipEvent& e) { return t < e.time; });
+    events.insert(at, ClipEvent{time, std::move(name)});
 }
 
 int AnimationClip::widthOf(AnimatedProperty p) {
@@ -224,10 +224,10 @@ const char* AnimationClip::propertyName(AnimatedProperty p) {
 namespace {
 
 // Events with lo <= time < hi, rising; or, when `down`, lo < time <= hi, falling.
-void collect(const std::vector<AnimationEvent>& events, double lo, double hi, bool down,
-             std::vector<const AnimationEvent*>& out) {
+void collect(const std::vector<ClipEvent>& events, double lo, double hi, bool down,
+             std::vector<const ClipEvent*>& out) {
     if (!down) {
-        for (const AnimationEvent& e : events)
+        for (const ClipEvent& e : events)
             if (e.time >= lo && e.time < hi) out.push_back(&e);
     } else {
         for (auto it = events.rbegin(); it != events.rend(); ++it)
@@ -238,7 +238,7 @@ void collect(const std::vector<AnimationEvent>& events, double lo, double hi, bo
 }  // namespace
 
 double passEvents(const AnimationClip& clip, WrapMode wrap, double from, double to,
-                  std::vector<const AnimationEvent*>& passed, int maxPasses) {
+                  std::vector<const ClipEvent*>& passed, int maxPasses) {
     if (from == to) return to;
     const double L = clip.length;
     const bool forward = to > from;

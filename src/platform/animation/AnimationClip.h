@@ -48,7 +48,7 @@ struct AnimationTrack {
     void sample(float time, float out[4]) const;
 };
 
-struct AnimationEvent {
+struct ClipEvent {
     float time = 0;
     std::string name;
 };
@@ -62,7 +62,7 @@ public:
     float length = 0;
     WrapMode wrap = WrapMode::Once;
     std::vector<AnimationTrack> tracks;
-    std::vector<AnimationEvent> events;  // in rising time
+    std::vector<ClipEvent> events;  // in rising time
 
     // Whether playback runs on past the end (loop, pingpong) or stops there (once, clamp).
     bool repeats() const { return repeats(wrap); }
@@ -85,8 +85,8 @@ public:
 // stopped at). Within one call at most `maxPasses` repetitions report events; a huge step
 // skips the events of the rest.
 double passEvents(const AnimationClip& clip, WrapMode wrap, double from, double to,
-                  std::vector<const AnimationEvent*>& passed, int maxPasses = 64);
-inline double passEvents(const AnimationClip& clip, double from, double to, std::vector<const AnimationEvent*>& passed) {
+                  std::vector<const ClipEvent*>& passed, int maxPasses = 64);
+inline double passEvents(const AnimationClip& clip, double from, double to, std::vector<const ClipEvent*>& passed) {
     return passEvents(clip, clip.wrap, from, to, passed);
 }
 

@@ -142,7 +142,7 @@ void AnimationRig::applyChannel(Channel& ch) {
     }
 }
 
-void AnimationRig::fire(Component& animator, const std::vector<AnimationEventBinding>& bindings, const AnimationEvent& event) {
+void AnimationRig::fire(Component& animator, const std::vector<AnimationEventBinding>& bindings, const ClipEvent& event) {
     bool heard = false;
     for (const AnimationEventBinding& b : bindings)
         if (b.name == event.name) {

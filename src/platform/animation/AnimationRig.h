@@ -37,7 +37,7 @@ public:
     void apply();
 
     // Delivers one clip event (see above); an event nobody takes is logged once.
-    void fire(Component& animator, const std::vector<AnimationEventBinding>& bindings, const AnimationEvent& event);
+    void fire(Component& animator, const std::vector<AnimationEventBinding>& bindings, const ClipEvent& event);
 
 private:
     struct ColorSlot {

@@ -55,7 +55,7 @@ void ClipAnimator::update() {
         m_rig.add(i, s.clip->localTime(s.time), s.weight);
     }
     m_rig.apply();
-    for (const AnimationEvent* e : m_passed) m_rig.fire(*this, events, *e);
+    for (const ClipEvent* e : m_passed) m_rig.fire(*this, events, *e);
 }
 
 void ClipAnimator::play(std::string_view name) {

@@ -79,7 +79,7 @@ private:
     mutable std::vector<AnimationClip*> m_wanted;      // scratch for the bound check
     mutable AnimationRig m_rig;
     mutable bool m_bound = false;
-    std::vector<const AnimationEvent*> m_passed;
+    std::vector<const ClipEvent*> m_passed;
     mutable std::vector<std::string> m_reportedNames;
 };
 

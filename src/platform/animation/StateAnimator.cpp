@@ -165,7 +165,7 @@ void StateAnimator::update() {
     m_rig.begin();
     m_rig.add(static_cast<size_t>(m_state), s.clip->localTime(m_stateTime, wrap), 1.0f);
     m_rig.apply();
-    for (const AnimationEvent* e : m_passed) m_rig.fire(*this, events, *e);
+    for (const ClipEvent* e : m_passed) m_rig.fire(*this, events, *e);
 }
 
 void StateAnimator::setBool(std::string_view name, bool value) {

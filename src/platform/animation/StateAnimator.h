@@ -119,7 +119,7 @@ private:
     std::vector<AnimationClip*> m_boundClips;  // each state's clip, as last bound
     AnimationRig m_rig;
     bool m_bound = false;
-    std::vector<const AnimationEvent*> m_passed;
+    std::vector<const ClipEvent*> m_passed;
     mutable std::vector<std::string> m_reported;
 };
 

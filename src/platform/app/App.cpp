@@ -5,8 +5,10 @@
 #include "platform/app/WindowBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/Input.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Services.h"
 #include "platform/ui/UIEventSystem.h"
 
 #include <chrono>
@@ -39,6 +41,7 @@ bool loadScript(const CommandLine& cl, InputScript& script) {
 }
 
 bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script) {
+    configureServices(runtime, assetsRoot(), dataDirOf(cl));
     const std::string scene = cl.scene.empty() ? kStartSceneName : cl.scene;
     if (!runtime.scenes().loadNow(scene, nullptr)) {
         std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", scene.c_str());
@@ -75,6 +78,15 @@ int runValidate() {
         }
     }
     std::printf("validate: %zu scenes, %d refused\n", names.size(), bad);
+    // The settings of the services, as the application reads them.
+    const std::string servicesFile = assetsRoot() + "/services.yaml";
+    if (std::filesystem::exists(servicesFile)) {
+        ServiceSettings settings;
+        std::vector<DocError> errors;
+        loadServiceSettings(servicesFile, settings, errors);
+        for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
+        if (!errors.empty()) ++bad;
+    }
     return bad == 0 ? 0 : 1;
 }
 
@@ -83,6 +95,7 @@ int runHeadless(const CommandLine& cl) {
     InputScript script;
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
+    if (cl.touch) runtime.input().pinMode(InputMode::Touch);
     if (!startScene(cl, runtime, script)) return 2;
     runFixedFrames(cl, runtime, [] { return false; });
     log::info("run", "headless run ended after {} frames ({:.3f} s of run time)", runtime.time().frameCount,
@@ -97,13 +110,23 @@ int runWindowed(const CommandLine& cl) {
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
     UIEventSystem::setMouseIsFinger(cl.touch);
+    // With --touch the game plays as on a phone whatever is pressed; otherwise the input
+    // mode follows the device used last.
+    if (cl.touch) runtime.input().pinMode(InputMode::Touch);
     WindowOptions options;
     options.width = cl.width;
     options.height = cl.height;
     options.touchMode = cl.touch;
     // A timed run that only wants its picture needs no window on the screen.
     options.hidden = !cl.screenshotFile.empty() && cl.seconds.has_value();
-    std::unique_ptr<WindowBackend> window = WindowBackend::create(options);
+    WindowFailure failure = WindowFailure::None;
+    std::string reason;
+    std::unique_ptr<WindowBackend> window = WindowBackend::create(options, &failure, &reason);
+    if (!window && failure == WindowFailure::NoDisplay) {
+        std::fprintf(stderr, "gloam: no display to open a window on (%s); use --headless --seconds S to run without one\n",
+                     reason.c_str());
+        return 2;
+    }
     if (!window) {
         std::fprintf(stderr, "gloam: no window could be opened (no display or no OpenGL 3.3); "
                              "use --headless --seconds S to run without one\n");

@@ -46,6 +46,7 @@ std::string usageText() {
   --size WxH              window or screenshot size (default 1280x720)
   --data-dir DIR          where the settings store and the log live
   --validate              load every scene file; print errors as file:line:column: message
+  --version               show the version
   --help                  show this text
 
 input script: one event a line, "TIME COMMAND ARGS", time in seconds since the start, # comments
@@ -62,6 +63,8 @@ input script: one event a line, "TIME COMMAND ARGS", time in seconds since the s
   names with blanks are quoted: axis "Mouse X" 1
 )";
 }
+
+std::string versionText() { return std::string("gloam ") + GLOAM_VERSION + "\n"; }
 
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/gloam";
@@ -83,6 +86,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         };
         std::string v;
         if (a == "--help" || a == "-h") cl.help = true;
+        else if (a == "--version") cl.version = true;
         else if (a == "--headless") cl.headless = true;
         else if (a == "--validate") cl.validate = true;
         else if (a == "--touch") cl.touch = true;
@@ -124,6 +128,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             return std::nullopt;
         }
     }
+    if (cl.help || cl.version) return cl;  // nothing else is checked when only text is asked for
     if (cl.headless && !cl.seconds) {
         error = "--headless needs --seconds S";
         return std::nullopt;

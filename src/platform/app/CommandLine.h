@@ -10,6 +10,7 @@ namespace gloam {
 
 struct CommandLine {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool validate = false;
     bool touch = false;
@@ -28,6 +29,8 @@ struct CommandLine {
 // Parses argv; on a bad argument returns nullopt and sets `error`.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error);
 std::string usageText();
+// "gloam VERSION", the version the build was made with.
+std::string versionText();
 // $XDG_DATA_HOME/gloam, else ~/.local/share/gloam, else ./gloam-data.
 std::string defaultDataDir();
 

@@ -19,23 +19,34 @@ struct Binding {
 
 // The virtual button of each action, in the order of DeviceMapping::Action (the move
 // directions have none: they add up to the move axes).
-constexpr std::string_view kButtonNames[] = {"", "", "", "", "Run", "Crouch", "Interact", "Pause"};
+constexpr std::string_view kButtonNames[] = {"",          "",        "",        "",         "Run",
+                                             "RunHold",   "Crouch",  "Interact", "Pause",   "Inventory",
+                                             "UI Up",     "UI Down", "UI Left", "UI Right", "Submit",
+                                             "Cancel"};
 
-// Keys by the names SDL gives them.
+// Keys by the names SDL gives them. A key may do several things: the arrows move the
+// player in play and the focus in menus.
 constexpr Binding kKeys[] = {
-    {"A", Action::MoveLeft},      {"Left", Action::MoveLeft},   {"D", Action::MoveRight},
-    {"Right", Action::MoveRight}, {"S", Action::MoveBack},      {"Down", Action::MoveBack},
-    {"W", Action::MoveForward},   {"Up", Action::MoveForward},  {"Left Shift", Action::Run},
-    {"Right Shift", Action::Run}, {"C", Action::Crouch},        {"Left Ctrl", Action::Crouch},
-    {"Right Ctrl", Action::Crouch}, {"E", Action::Interact},    {"Escape", Action::Pause},
-    {"P", Action::Pause},
+    {"A", Action::MoveLeft},        {"Left", Action::MoveLeft},      {"D", Action::MoveRight},
+    {"Right", Action::MoveRight},   {"S", Action::MoveBack},         {"Down", Action::MoveBack},
+    {"W", Action::MoveForward},     {"Up", Action::MoveForward},     {"Left Shift", Action::RunHold},
+    {"Right Shift", Action::RunHold}, {"C", Action::Crouch},         {"Left Ctrl", Action::Crouch},
+    {"Right Ctrl", Action::Crouch}, {"E", Action::Interact},         {"Escape", Action::Pause},
+    {"P", Action::Pause},           {"Tab", Action::Inventory},      {"I", Action::Inventory},
+    {"Up", Action::NavUp},          {"W", Action::NavUp},            {"Down", Action::NavDown},
+    {"S", Action::NavDown},         {"Left", Action::NavLeft},       {"A", Action::NavLeft},
+    {"Right", Action::NavRight},    {"D", Action::NavRight},         {"Return", Action::Submit},
+    {"Keypad Enter", Action::Submit}, {"Space", Action::Submit},     {"E", Action::Submit},
+    {"Escape", Action::Cancel},     {"Backspace", Action::Cancel},
 };
 // Game-controller buttons by SDL's names.
 constexpr Binding kPadButtons[] = {
-    {"dpleft", Action::MoveLeft}, {"dpright", Action::MoveRight}, {"dpdown", Action::MoveBack},
-    {"dpup", Action::MoveForward}, {"leftshoulder", Action::Run}, {"leftstick", Action::Run},
-    {"b", Action::Crouch},        {"rightstick", Action::Crouch}, {"a", Action::Interact},
-    {"start", Action::Pause},
+    {"dpleft", Action::MoveLeft},   {"dpright", Action::MoveRight}, {"dpdown", Action::MoveBack},
+    {"dpup", Action::MoveForward},  {"leftshoulder", Action::RunHold}, {"leftstick", Action::Run},
+    {"b", Action::Crouch},          {"rightstick", Action::Crouch}, {"a", Action::Interact},
+    {"start", Action::Pause},       {"dpup", Action::NavUp},        {"dpdown", Action::NavDown},
+    {"dpleft", Action::NavLeft},    {"dpright", Action::NavRight},  {"a", Action::Submit},
+    {"b", Action::Cancel},          {"back", Action::Cancel},
 };
 static_assert(std::size(kKeys) <= DeviceMapping::kKeySources && std::size(kPadButtons) <= DeviceMapping::kPadSources);
 static_assert(std::size(kButtonNames) == DeviceMapping::ActionCount);
@@ -80,6 +91,7 @@ void DeviceMapping::setSource(Input& in, bool& held, Action action, bool down) {
 
 void DeviceMapping::key(Input& in, std::string_view name, bool down) {
     if (name.empty()) return;
+    in.useMode(InputMode::Desktop);
     in.setKey(name, down);
     for (size_t i = 0; i < std::size(kKeys); ++i)
         if (kKeys[i].name == name) setSource(in, m_keyHeld[i], kKeys[i].action, down);
@@ -93,6 +105,7 @@ void DeviceMapping::mouseButton(Input& in, int button, bool down, Vec2 pixel) {
         m_mouseFingerDown = down;
         return;
     }
+    in.useMode(InputMode::Desktop);
     if (positioned) in.setMousePosition(pixel);
     in.setMouseButton(button, down);
     if (button == 0) setSource(in, m_mouseInteractHeld, Interact, down);
@@ -104,18 +117,22 @@ void DeviceMapping::mouseMotion(Input& in, Vec2 pixel, Vec2 delta) {
         if (m_touchMode && m_mouseFingerDown) finger(in, kMouseFinger, FingerPhase::Move, pixel);
     }
     if (m_touchMode || !usable(delta, "the mouse motion")) return;
+    if (delta != Vec2(0.0f)) in.useMode(InputMode::Desktop);
+    if (!m_mouseLooks) return;
     in.addMouseMotion(delta);
     m_mouseDelta += delta;
 }
 
 void DeviceMapping::padButton(Input& in, std::string_view name, bool down) {
+    in.useMode(InputMode::Desktop);
     for (size_t i = 0; i < std::size(kPadButtons); ++i)
         if (kPadButtons[i].name == name) setSource(in, m_padHeld[i], kPadButtons[i].action, down);
 }
 
-void DeviceMapping::padAxis(Input&, std::string_view name, float value) {
+void DeviceMapping::padAxis(Input& in, std::string_view name, float value) {
     if (!usable(value, "a controller axis")) return;
     value = std::clamp(value, -1.0f, 1.0f);
+    if (std::abs(value) > kStickDeadZone) in.useMode(InputMode::Desktop);
     if (name == "leftx") m_leftStick.x = value;
     else if (name == "lefty") m_leftStick.y = value;
     else if (name == "rightx") m_rightStick.x = value;
@@ -125,6 +142,7 @@ void DeviceMapping::padAxis(Input&, std::string_view name, float value) {
 void DeviceMapping::padsGone(Input& in) {
     for (size_t i = 0; i < std::size(kPadButtons); ++i)
         setSource(in, m_padHeld[i], kPadButtons[i].action, false);
+    for (int d = 0; d < 4; ++d) setSource(in, m_stickNavHeld[static_cast<size_t>(d)], static_cast<Action>(NavUp + d), false);
     m_leftStick = m_rightStick = Vec2(0.0f);
 }
 
@@ -149,6 +167,7 @@ int DeviceMapping::allocateFinger(int64_t deviceFinger) {
 
 void DeviceMapping::finger(Input& in, int64_t deviceFinger, FingerPhase phase, Vec2 pixel) {
     if (!usable(pixel, "a finger position")) return;
+    if (phase == FingerPhase::Down) in.useMode(InputMode::Touch);
     int slot = fingerSlot(deviceFinger);
     switch (phase) {
         case FingerPhase::Down:
@@ -201,6 +220,14 @@ void DeviceMapping::endFrame(Input& in, float dt) {
     if (vertical != m_lastVertical) in.setAxis("Vertical", vertical);
     m_lastHorizontal = horizontal;
     m_lastVertical = vertical;
+
+    // The left stick pushed along one direction is one navigation step (SDL's y is down).
+    const float push[4] = {-left.y, left.y, -left.x, left.x};
+    for (size_t d = 0; d < 4; ++d) {
+        bool& held = m_stickNavHeld[d];
+        const bool now = held ? push[d] > kStickNavRelease : push[d] > kStickNavPress;
+        setSource(in, held, static_cast<Action>(NavUp + d), now);
+    }
 
     if (!m_touchMode) {
         const Vec2 right = deadZone(m_rightStick);

@@ -5,16 +5,24 @@
 // and buttons the game reads:
 //
 //   Horizontal, Vertical   A/D W/S, the arrow keys, the pad's left stick and d-pad
-//   Mouse X, Mouse Y       mouse motion this frame, the pad's right stick
-//   Run                    Shift, the pad's left shoulder or left stick click
+//   Mouse X, Mouse Y       mouse motion this frame (while the pointer is captured), the
+//                          pad's right stick
+//   Run                    the pad's left stick click (toggles running, as the RUN button)
+//   RunHold                Shift, the pad's left shoulder (runs while held)
 //   Crouch                 C or Ctrl, the pad's B or right stick click
 //   Interact               E, the left mouse button, the pad's A
 //   Pause                  Escape or P, the pad's Start
+//   Inventory              Tab or I (frees the pointer for the inventory)
+//   UI Up/Down/Left/Right  the arrow keys, W/S/A/D, the d-pad, the left stick pushed
+//   Submit                 Enter, Space, E, the pad's A
+//   Cancel                 Escape, Backspace, the pad's B and Back
 //
 // In touch mode the mouse acts as finger 0 and writes no mouse axes or buttons, so the
 // on-screen controls own the look axes. Axes are written only when their device value
 // changes, so a value set by on-screen controls or an input script stays until a device
-// moves. Nothing here needs a window, so tests drive it directly.
+// moves. Every device reports its use to the input model's mode: a finger makes it Touch,
+// keys, the mouse and the pads make it Desktop. Nothing here needs a window, so tests drive
+// it directly.
 
 #include "platform/core/Types.h"
 
@@ -38,9 +46,18 @@ public:
     static constexpr float kStickDeadZone = 0.2f;
 
     // What a key or pad button does: one of the move directions or a named button.
-    enum Action : uint8_t { MoveLeft, MoveRight, MoveBack, MoveForward, Run, Crouch, Interact, Pause, ActionCount };
-    static constexpr int kKeySources = 16;  // room in the key and pad binding tables
-    static constexpr int kPadSources = 10;
+    enum Action : uint8_t {
+        MoveLeft, MoveRight, MoveBack, MoveForward,  // the move axes
+        Run, RunHold, Crouch, Interact, Pause, Inventory,
+        NavUp, NavDown, NavLeft, NavRight, Submit, Cancel,
+        ActionCount
+    };
+    static constexpr int kKeySources = 40;  // room in the key and pad binding tables
+    static constexpr int kPadSources = 24;
+    // The left stick pushed this far is one step of interface navigation; it must come
+    // back under kStickNavRelease before the next.
+    static constexpr float kStickNavPress = 0.6f;
+    static constexpr float kStickNavRelease = 0.4f;
 
     explicit DeviceMapping(bool touchMode = false);
     bool touchMode() const { return m_touchMode; }
@@ -63,6 +80,11 @@ public:
     // Releases every held key, button and finger (the window lost focus).
     void releaseAll(Input& in);
 
+    // Mouse motion turns the view only while the pointer is captured (the window says so);
+    // a free pointer moves over the interface without turning it.
+    void setMouseLooks(bool on) { m_mouseLooks = on; }
+    bool mouseLooks() const { return m_mouseLooks; }
+
     // After the frame's events: writes the axes whose device value changed. `dt` is the
     // real length of the frame in seconds (the right stick turns at a rate).
     void endFrame(Input& in, float dt);
@@ -80,6 +102,8 @@ private:
     std::array<bool, kKeySources> m_keyHeld{};
     std::array<bool, kPadSources> m_padHeld{};
     bool m_mouseInteractHeld = false;
+    bool m_mouseLooks = true;
+    std::array<bool, 4> m_stickNavHeld{};  // up, down, left, right
     bool m_mouseFingerDown = false;
     std::array<int, ActionCount> m_actionHolds{};
     Vec2 m_leftStick{0.0f}, m_rightStick{0.0f};

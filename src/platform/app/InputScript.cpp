@@ -174,18 +174,23 @@ void InputScript::applyOne(Runtime& runtime, const ScriptEvent& e) {
     } else if (e.command == "touch") {
         int id = static_cast<int>(num(0));
         Vec2 p(num(2), num(3));
+        // A scripted finger and a scripted key or mouse set the input mode as the devices do.
+        if (e.args[1] == "down") in.useMode(InputMode::Touch);
         if (e.args[1] == "down") in.touchDown(id, p);
         else if (e.args[1] == "move") in.touchMove(id, p);
         else in.touchUp(id, p);
     } else if (e.command == "mouse") {
+        in.useMode(InputMode::Desktop);
         Vec2 p(num(0), num(1));
         in.addMouseMotion(p - in.mousePosition());
         in.setMousePosition(p);
     } else if (e.command == "click") {
+        in.useMode(InputMode::Desktop);
         in.setMousePosition(Vec2(num(0), num(1)));
         in.setMouseButton(0, true);
         m_clicksToRelease.push_back(0);
     } else if (e.command == "key") {
+        in.useMode(InputMode::Desktop);
         in.setKey(e.args[0], true);
         in.setKey(e.args[0], false);  // down this frame, up again after it
     } else if (e.command == "call") {

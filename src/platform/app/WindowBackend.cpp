@@ -27,13 +27,37 @@ int mouseButtonIndex(uint8_t sdlButton) {
     }
 }
 
+bool envSet(const char* name) {
+    const char* v = SDL_getenv(name);
+    return v && *v;
+}
+
+// Every video driver SDL was built with that could show a window here, as a list for
+// SDL_HINT_VIDEODRIVER: not the ones that draw nowhere, and X11 or Wayland only when their
+// display is named (probing them without one only prints the libraries' complaints).
+std::string displayDrivers() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i) ? SDL_GetVideoDriver(i) : "";
+        if (name.empty() || name == "offscreen" || name == "dummy") continue;
+        if ((name == "x11" && !envSet("DISPLAY")) || (name == "wayland" && !envSet("WAYLAND_DISPLAY"))) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+}
+
+bool userNamedDriver() { return envSet("SDL_VIDEODRIVER"); }
+
 }  // namespace
 
 WindowBackend::WindowBackend(const WindowOptions& options) : m_options(options), m_devices(options.touchMode) {
     m_pads.reserve(8);
 }
 
-std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& requested) {
+std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& requested, WindowFailure* failure,
+                                                     std::string* reason) {
+    if (failure) *failure = WindowFailure::NoWindow;
     WindowOptions options = requested;
     for (int* side : {&options.width, &options.height})
         if (*side < kMinWindow || *side > kMaxWindow) {
@@ -45,10 +69,28 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& reques
     // Touches and mouse stay apart: the mapping makes the mouse a finger itself in touch mode.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // Without a display SDL would fall back to drawing offscreen and run unseen for ever;
+    // only real displays are tried unless offscreen drawing was asked for.
+    if (!options.allowOffscreen && !userNamedDriver()) {
+        const std::string drivers = displayDrivers();
+        if (drivers.empty()) {
+            const std::string why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+            if (reason) *reason = why;
+            if (failure) *failure = WindowFailure::NoDisplay;
+            else log::error("window", "no display to open a window on: {}", why);
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log::error("window", "no display to open a window on: {}", SDL_GetError());
+        const std::string why = SDL_GetError();
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (reason) *reason = why;
+        if (failure) *failure = WindowFailure::NoDisplay;
+        else log::error("window", "no display to open a window on: {}", why);
         return nullptr;
     }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     std::unique_ptr<WindowBackend> w(new WindowBackend(options));
     w->m_padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!w->m_padsReady) log::warn("window", "game controllers are not available: {}", SDL_GetError());
@@ -91,6 +133,7 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& reques
     if (w->m_ui) w->m_renderer->addOverlay(w->m_ui.get());
     else log::error("window", "the interface cannot be drawn; the game runs without it");
     if (options.sound) w->m_audio = AudioOutput::open({});
+    if (failure) *failure = WindowFailure::None;
     log::info("window", "{}x{} pixels on {} ({}), {}", static_cast<int>(w->m_drawable.x), static_cast<int>(w->m_drawable.y),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               reinterpret_cast<const char*>(glGetString(GL_VERSION)), SDL_GetCurrentVideoDriver());
@@ -140,26 +183,65 @@ void WindowBackend::setFullscreen(bool fullscreen) {
 void WindowBackend::pollInput(Runtime& runtime) {
     m_runtime = &runtime;
     Input& in = runtime.input();
-    if (in.cursorLocked() != m_relativeMouse) {
-        m_relativeMouse = in.cursorLocked();
-        if (SDL_SetRelativeMouseMode(m_relativeMouse ? SDL_TRUE : SDL_FALSE) != 0)
-            log::warn("window", "the cursor cannot be {}: {}", m_relativeMouse ? "locked" : "released", SDL_GetError());
-    }
+    updateCapture(in);
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(runtime, e);
+    // The frame's events may have changed the mode or the focus.
+    updateCapture(in);
     updateSize();
     in.setScreenSize(m_drawable);
     m_devices.endFrame(in, runtime.time().unscaledDeltaTime);
+}
+
+void WindowBackend::updateCapture(Input& in) {
+    const bool want = in.cursorLocked() && !in.touchMode() && m_focused && !m_minimized && !m_options.hidden;
+    if (want == m_relativeMouse) return;
+    if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) != 0) {
+        log::warn("window", "the pointer cannot be {}: {}", want ? "captured" : "released", SDL_GetError());
+        if (want) return;
+    }
+    m_relativeMouse = want;
+    m_devices.setMouseLooks(want);
+    if (!want) {
+        // The freed pointer comes back where the crosshair was.
+        const int cx = static_cast<int>(m_windowSize.x / 2), cy = static_cast<int>(m_windowSize.y / 2);
+        SDL_WarpMouseInWindow(m_window, cx, cy);
+        in.setMousePosition(toPixels(static_cast<float>(cx), static_cast<float>(cy)));
+    }
+}
+
+void WindowBackend::leaveForeground(Input& in) {
+    in.loseFocus();
+    m_devices.releaseAll(in);
 }
 
 void WindowBackend::handleEvent(Runtime& runtime, const SDL_Event& e) {
     Input& in = runtime.input();
     switch (e.type) {
         case SDL_QUIT: m_closeRequested = true; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            leaveForeground(in);
+            break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_devices.releaseAll(in);
-            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateSize();
-            else if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_closeRequested = true;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    m_focused = false;
+                    leaveForeground(in);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: m_focused = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    m_minimized = true;
+                    leaveForeground(in);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED: m_minimized = false; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: updateSize(); break;
+                case SDL_WINDOWEVENT_CLOSE: m_closeRequested = true; break;
+                default: break;
+            }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -226,6 +308,11 @@ void WindowBackend::present(Runtime& runtime) {
     m_runtime = &runtime;
     // Sound first, so it does not wait for the swap.
     if (m_audio) m_audio->update(runtime);
+    if (m_minimized && !m_options.hidden) {
+        // Nothing to see: no drawing, and the loop does not spin at full speed meanwhile.
+        SDL_Delay(20);
+        return;
+    }
     m_renderer->render(runtime, m_drawable);
     SDL_GL_SwapWindow(m_window);
 }

@@ -3,6 +3,14 @@
 // pollInput pumps the window's events (keys, mouse, touch, game controllers) into the
 // input model through DeviceMapping and tells it the drawable size; present draws the
 // playing scene and swaps. F11 toggles fullscreen, F3 the frame statistics.
+//
+// The pointer is captured (relative mouse mode) while the game asks for it
+// (Input::cursorLocked), the input mode is Desktop and the window has the focus; it is free
+// otherwise. Losing the focus, being minimised or hidden, and a phone's "enter background"
+// tell the input model (Input::loseFocus) and release everything held.
+//
+// SDL's offscreen and dummy video drivers are used only when asked for: by
+// WindowOptions::allowOffscreen (tests), or by naming one in SDL_VIDEODRIVER.
 
 #include "platform/app/DeviceMapping.h"
 #include "platform/audio/AudioOutput.h"
@@ -24,6 +32,8 @@ class Renderer;
 class UiPass;
 }  // namespace gl
 
+class Input;
+
 struct WindowOptions {
     int width = 1280;   // window size in points (pixels on a screen without scaling)
     int height = 720;
@@ -33,13 +43,19 @@ struct WindowOptions {
     bool hidden = false;     // no window on the screen (screenshots, tests)
     bool showStats = false;
     bool sound = true;       // open the default sound device (silent play when there is none)
+    bool allowOffscreen = false;  // without a display, draw through SDL's offscreen driver
     std::string title = "gloam";
 };
+
+// Why no window could be had.
+enum class WindowFailure { None, NoDisplay, NoWindow };
 
 class WindowBackend : public FrameBackend {
 public:
     // Null, after a log line, when no display or no GL 3.3 context can be had.
-    static std::unique_ptr<WindowBackend> create(const WindowOptions& options);
+    // With `failure`, a missing display is not logged: the caller says so (once) itself.
+    static std::unique_ptr<WindowBackend> create(const WindowOptions& options, WindowFailure* failure = nullptr,
+                                                 std::string* reason = nullptr);
     ~WindowBackend() override;
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;
@@ -62,12 +78,19 @@ public:
     // The interface drawn over every frame; null when its shader could not be built.
     gl::UiPass* ui() { return m_ui.get(); }
     DeviceMapping& devices() { return m_devices; }
+    // Whether the pointer is captured now, and whether the window has the keyboard focus.
+    bool pointerCaptured() const { return m_relativeMouse; }
+    bool focused() const { return m_focused; }
+    bool minimized() const { return m_minimized; }
 
 private:
     WindowBackend(const WindowOptions& options);
     void updateSize();
     Vec2 toPixels(float x, float y) const;
     void handleEvent(Runtime& runtime, const SDL_Event& e);
+    // The game left the foreground: the input model hears of it, nothing stays held.
+    void leaveForeground(Input& in);
+    void updateCapture(Input& in);
 
     WindowOptions m_options;
     SDL_Window* m_window = nullptr;
@@ -84,6 +107,8 @@ private:
     float m_dpiScale = 1.0f;
     bool m_fullscreen = false;
     bool m_relativeMouse = false;
+    bool m_focused = true;
+    bool m_minimized = false;
     bool m_closeRequested = false;
     bool m_padsReady = false;
 };

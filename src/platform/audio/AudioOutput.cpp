@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace gloam {
 namespace {
@@ -42,6 +45,58 @@ const char* alcErrorText(ALCdevice* device) {
         case ALC_OUT_OF_MEMORY: return "out of memory";
     }
     return "unknown error";
+}
+
+// What can be seen from here of the ways OpenAL could play: a playback device of the
+// kernel's sound system, an old-style /dev/dsp, or a sound server's socket.
+struct SoundRoutes {
+    bool card = false;
+    bool server = false;
+    bool driversChosen = false;  // ALSOFT_DRIVERS picks the backends (a null or file output)
+};
+
+SoundRoutes soundRoutes() {
+    namespace fs = std::filesystem;
+    SoundRoutes r;
+    std::error_code ec;
+    for (fs::directory_iterator it("/dev/snd", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // Playback devices are named pcmC<card>D<device>p.
+        if (name.rfind("pcm", 0) == 0 && !name.empty() && name.back() == 'p') r.card = true;
+    }
+    r.card = r.card || fs::exists("/dev/dsp", ec);
+    const char* pulse = std::getenv("PULSE_SERVER");
+    r.server = pulse && *pulse;
+    if (const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR"); runtimeDir && *runtimeDir) {
+        const fs::path dir(runtimeDir);
+        r.server = r.server || fs::exists(dir / "pulse" / "native", ec) || fs::exists(dir / "pipewire-0", ec);
+    }
+    for (fs::directory_iterator it("/dev/shm", ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("jack", 0) == 0) r.server = true;
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    r.driversChosen = drivers && *drivers;
+    return r;
+}
+
+// Why the default device did not open, in the player's terms: OpenAL itself reports "out of
+// memory" for any failed open.
+std::string whyNoDefaultDevice(const SoundRoutes& r) {
+    if (r.driversChosen) return fmt::format("none of the outputs ALSOFT_DRIVERS={} names could start", std::getenv("ALSOFT_DRIVERS"));
+    if (!r.card && !r.server) return "there is no sound card (no playback device under /dev/snd) and no sound server running";
+    if (!r.server) return "the sound card is busy or not accessible to this user, and no sound server is running";
+    return "the sound server refused the connection";
+}
+
+// The playback devices OpenAL names, comma-separated.
+std::string deviceList() {
+    const bool all = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT");
+    const ALCchar* list = alcGetString(nullptr, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
+    std::string out;
+    for (const ALCchar* p = list; p && *p; p += std::char_traits<char>::length(p) + 1) {
+        if (!out.empty()) out += ", ";
+        out += p;
+    }
+    return out.empty() ? std::string("none") : out;
 }
 
 // The gain the inverse-clamped distance law gives at `distance`, as OpenAL computes it with
@@ -129,9 +184,22 @@ bool AudioOutput::setUp(const AudioOutputOptions& options) {
         m_loopback = true;
         m_deviceName = "loopback";
     } else {
+        const SoundRoutes routes = soundRoutes();
+        if (options.device.empty() && !routes.driversChosen && !routes.card && !routes.server) {
+            // Nothing could play: not even trying keeps the sound libraries' own complaints
+            // off the terminal, and the one line below says why.
+            log::warn("audio", "no sound: {}; the game runs silent", whyNoDefaultDevice(routes));
+            return false;
+        }
         m_device = alcOpenDevice(options.device.empty() ? nullptr : options.device.c_str());
         if (!m_device) {
-            log::warn("audio", "{} cannot be opened ({}); the game runs silent", named, alcErrorText(nullptr));
+            alcGetError(nullptr);
+            if (options.device.empty())
+                log::warn("audio", "no sound: the default sound device cannot be opened: {}; the game runs silent",
+                          whyNoDefaultDevice(routes));
+            else
+                log::warn("audio", "no sound: {} cannot be opened (it may not exist; OpenAL lists: {}); the game runs silent",
+                          named, deviceList());
             return false;
         }
         m_context = alcCreateContext(m_device, nullptr);

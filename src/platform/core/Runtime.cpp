@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Services.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <cmath>
@@ -22,12 +23,14 @@ Runtime::Runtime(RuntimeOptions options)
         m_settings = SettingsStore::open(m_options.dataDir + "/settings.db");
         log::openFile(m_options.dataDir + "/gloam.log");
     }
+    m_services = std::make_unique<Services>(*this);
     m_scenes = std::make_unique<SceneManager>(*this);
 }
 
 Runtime::~Runtime() {
-    // The scene goes first: its components may still use the store and the assets.
+    // The scene goes first: its components may still use the store, the assets and the services.
     m_scenes.reset();
+    m_services.reset();
     if (!m_options.dataDir.empty()) log::closeFile();
 }
 

@@ -17,6 +17,7 @@ class AssetStore;
 class Input;
 class Scene;
 class SceneManager;
+class Services;
 class SettingsStore;
 
 // The real devices (window, drawing, sound output) or nothing, for headless runs.
@@ -48,6 +49,8 @@ public:
     SettingsStore& settings() { return *m_settings; }
     AssetStore& assets() { return *m_assets; }
     SceneManager& scenes() { return *m_scenes; }
+    // The outside services (ads, purchases, sign-in, review, room, links); they outlast scenes.
+    Services& services() { return *m_services; }
     // The scene being played, or nullptr before the first load.
     Scene* scene();
     const RuntimeOptions& options() const { return m_options; }
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<Input> m_input;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<AssetStore> m_assets;
+    std::unique_ptr<Services> m_services;
     std::unique_ptr<SceneManager> m_scenes;
     std::function<void(Runtime&)> m_inputHook;
     FrameBackend* m_backend = nullptr;

@@ -158,7 +158,20 @@ bool Input::keyDown(std::string_view name) const {
     return false;
 }
 
+void Input::useMode(InputMode mode) {
+    if (m_modePinned || mode == m_mode) return;
+    m_mode = mode;
+    ++m_modeChanges;
+}
+
+void Input::pinMode(InputMode mode) {
+    m_modePinned = false;
+    useMode(mode);
+    m_modePinned = true;
+}
+
 void Input::endFrame() {
+    m_focusLost = false;
     for (Button& b : m_buttons) {
         b.down = false;
         b.up = false;

@@ -1,10 +1,11 @@
 #pragma once
 // The input model, filled by the device backends or by an input script and read by the
-// game: the virtual axis registry (named axes and buttons), touches, the mouse, keys and
-// the cursor lock.
+// game: the virtual axis registry (named axes and buttons), touches, the mouse, keys, the
+// cursor lock, the input mode (touch or desktop) and the loss of the window's focus.
 
 #include "platform/core/Types.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,10 @@
 namespace gloam {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// How the player plays right now: Touch with the on-screen controls, Desktop with the
+// keyboard, the mouse or a game controller.
+enum class InputMode : uint8_t { Desktop, Touch };
 
 struct Touch {
     int fingerId = 0;
@@ -56,8 +61,25 @@ public:
     void setMouseButton(int button, bool down);
     Vec2 mouseDelta() const { return m_mouseDelta; }  // raw motion this frame
     void addMouseMotion(Vec2 delta) { m_mouseDelta += delta; }
+    // The game wants the pointer captured for looking (play) rather than free (menus,
+    // panels, pause). The window captures it only in the desktop mode and while focused.
     bool cursorLocked() const { return m_cursorLocked; }
     void setCursorLocked(bool locked) { m_cursorLocked = locked; }
+
+    // The input mode follows the device used last: a finger on the screen makes it Touch,
+    // a key, the mouse or a game controller Desktop. A pinned mode (`--touch`) stays.
+    InputMode inputMode() const { return m_mode; }
+    bool touchMode() const { return m_mode == InputMode::Touch; }
+    void useMode(InputMode mode);
+    void pinMode(InputMode mode);
+    bool modePinned() const { return m_modePinned; }
+    // Counts the changes of the mode, so a reader can tell that it changed since it looked.
+    uint32_t modeChanges() const { return m_modeChanges; }
+
+    // The window lost its focus, was minimised, or the phone sent the game to the
+    // background: true for the rest of the frame in which it happened.
+    void loseFocus() { m_focusLost = true; }
+    bool focusLost() const { return m_focusLost; }
 
     // Keys by name ("W", "Space", "Escape").
     void setKey(std::string_view name, bool down);
@@ -97,6 +119,10 @@ private:
     bool m_mouseDown[3] = {};
     bool m_mouseUp[3] = {};
     bool m_cursorLocked = false;
+    InputMode m_mode = InputMode::Desktop;
+    bool m_modePinned = false;
+    uint32_t m_modeChanges = 0;
+    bool m_focusLost = false;
     Vec2 m_screenSize{1280.0f, 720.0f};
 };
 

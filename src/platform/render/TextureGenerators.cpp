@@ -162,9 +162,17 @@ bool inEllipse(float u, float v, float cu, float cv, float ru, float rv) {
     return du * du + dv * dv <= 1.0f;
 }
 
-// The canvas of a framed picture, one of four motifs chosen by the seed.
+// Distance from (u, v) to the segment from a to b.
+float segmentDistance(float u, float v, float ax, float ay, float bx, float by) {
+    const float px = u - ax, py = v - ay, dx = bx - ax, dy = by - ay;
+    const float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(px - dx * t, py - dy * t);
+}
+
+// The canvas of a framed picture, one of ten motifs chosen by the seed: seeds 1 to 10 give
+// ten different pictures (1 to 4 the four oldest ones).
 Vec3 pictureCanvas(float u, float v, uint32_t seed) {
-    switch ((seed + 3u) % 4u) {
+    switch ((seed - 1u) % 10u) {
         case 0: {  // a moonlit landscape
             Vec3 c = mix(Vec3(0.05f, 0.06f, 0.12f), Vec3(0.25f, 0.28f, 0.38f), v);
             if (inEllipse(u, v, 0.7f, 0.75f, 0.09f, 0.09f)) c = Vec3(0.85f, 0.85f, 0.74f);
@@ -193,7 +201,7 @@ Vec3 pictureCanvas(float u, float v, uint32_t seed) {
             if (u > 0.45f && u < 0.55f && v > 0.37f && v < 0.47f) c = Vec3(0.92f, 0.76f, 0.36f);
             return c;
         }
-        default: {  // a grey sea with a lighthouse
+        case 3: {  // a grey sea with a lighthouse
             Vec3 c = mix(Vec3(0.30f, 0.33f, 0.38f), Vec3(0.52f, 0.56f, 0.60f), v);
             if (v < 0.45f) {
                 float wave = 0.5f + 0.5f * std::sin(v * 90.0f + fbm(u, v, 4, 3, seed) * 12.0f);
@@ -201,6 +209,93 @@ Vec3 pictureCanvas(float u, float v, uint32_t seed) {
             }
             if (u > 0.75f && u < 0.78f && v > 0.45f && v < 0.70f) c = Vec3(0.80f, 0.78f, 0.72f);
             if (u > 0.74f && u < 0.79f && v >= 0.70f && v < 0.73f) c = Vec3(0.95f, 0.90f, 0.60f);
+            return c;
+        }
+        case 4: {  // a dead tree in a foggy field
+            Vec3 c = mix(Vec3(0.40f, 0.41f, 0.42f), Vec3(0.16f, 0.17f, 0.20f), v);
+            c = mix(c, Vec3(0.58f, 0.58f, 0.56f), 0.55f * smoothstep(0.55f, 0.2f, v));
+            const float ground = 0.22f + 0.03f * std::sin(u * 5.0f + static_cast<float>(seed));
+            if (v < ground) c = Vec3(0.12f, 0.13f, 0.11f) * (0.8f + 0.4f * fbm(u, v, 8, 2, seed));
+            const float trunk = std::abs(u - 0.45f - 0.03f * std::sin(v * 9.0f));
+            if (v > ground - 0.02f && v < 0.7f && trunk < 0.045f * (1.25f - v)) c = Vec3(0.04f);
+            const float branches[][4] = {{0.45f, 0.55f, 0.25f, 0.75f}, {0.46f, 0.62f, 0.7f, 0.82f}, {0.44f, 0.45f, 0.2f, 0.52f},
+                                         {0.47f, 0.5f, 0.72f, 0.58f}, {0.45f, 0.68f, 0.4f, 0.88f}};
+            for (const auto& b : branches)
+                if (segmentDistance(u, v, b[0], b[1], b[2], b[3]) < 0.012f) c = Vec3(0.04f);
+            if (inEllipse(u, v, 0.69f, 0.6f, 0.025f, 0.014f) || inEllipse(u, v, 0.71f, 0.615f, 0.01f, 0.01f))
+                c = Vec3(0.02f);  // a crow on the branch
+            return c;
+        }
+        case 5: {  // a child in a white dress at the end of a dark corridor
+            const float dx = u - 0.5f, dy = v - 0.5f;
+            const float depth = std::max(std::abs(dx), std::abs(dy)) * 2.0f;  // 0 far, 1 near
+            Vec3 c = Vec3(0.24f, 0.21f, 0.16f) * (0.15f + 0.85f * depth);
+            if (dy < -std::abs(dx)) c *= 0.75f + 0.25f * fbm(u, v, 8, 2, seed);  // the floor
+            if (std::abs(dx) < 0.09f && std::abs(dy) < 0.13f) c = Vec3(0.10f, 0.10f, 0.09f);  // the far door
+            const float dressHalf = 0.016f + (0.54f - v) * 0.2f;
+            if (v > 0.38f && v < 0.54f && std::abs(dx) < dressHalf) c = Vec3(0.78f, 0.78f, 0.74f);
+            if (inEllipse(u, v, 0.5f, 0.565f, 0.021f, 0.026f)) c = Vec3(0.7f, 0.66f, 0.6f);
+            if (inEllipse(u, v, 0.5f, 0.555f, 0.027f, 0.04f) && v > 0.562f) c = Vec3(0.02f);  // long black hair
+            return c;
+        }
+        case 6: {  // a red door ajar in a brick wall
+            Vec3 c = Vec3(0.16f, 0.09f, 0.07f) * (0.7f + 0.5f * fbm(u, v, 8, 3, seed));
+            if (fract(v * 14.0f) < 0.08f || fract(u * 6.0f + (static_cast<int>(v * 14.0f) & 1) * 0.5f) < 0.04f)
+                c = Vec3(0.07f, 0.06f, 0.05f);
+            if (u > 0.33f && u < 0.67f && v > 0.08f && v < 0.8f) {
+                c = Vec3(0.45f, 0.05f, 0.04f) * (0.75f + 0.35f * fbm(u, v, 16, 2, seed + 3));
+                if (std::abs(u - 0.5f) > 0.13f || v > 0.72f || v < 0.14f) c *= 0.8f;  // the panels' rims
+                if (u > 0.62f) c = Vec3(0.0f);                                        // the gap, and the dark behind it
+                if (inEllipse(u, v, 0.58f, 0.44f, 0.012f, 0.012f)) c = Vec3(0.6f, 0.5f, 0.25f);
+            }
+            return c;
+        }
+        case 7: {  // wilted flowers in a vase
+            Vec3 c = mix(Vec3(0.10f, 0.08f, 0.06f), Vec3(0.20f, 0.16f, 0.11f), fbm(u, v, 4, 3, seed));
+            if (v < 0.28f) c = Vec3(0.28f, 0.17f, 0.09f) * (0.8f + 0.3f * fbm(u, v, 16, 2, seed + 5));
+            const float stems[][4] = {{0.5f, 0.5f, 0.38f, 0.78f}, {0.5f, 0.5f, 0.6f, 0.8f}, {0.5f, 0.5f, 0.72f, 0.62f},
+                                      {0.5f, 0.5f, 0.28f, 0.6f}};
+            for (const auto& s : stems) {
+                if (segmentDistance(u, v, s[0], s[1], s[2], s[3]) < 0.007f) c = Vec3(0.18f, 0.2f, 0.08f);
+                // Heads that hang down from the stems' ends.
+                if (inEllipse(u, v, s[2], s[3] - 0.035f, 0.035f, 0.045f)) c = Vec3(0.32f, 0.05f, 0.06f);
+            }
+            if (inEllipse(u, v, 0.5f, 0.38f, 0.11f, 0.15f) && v < 0.5f) {
+                const float shade = 0.6f + 0.4f * (1.0f - std::clamp((u - 0.42f) * 4.0f, 0.0f, 1.0f));
+                c = Vec3(0.35f, 0.42f, 0.45f) * shade;
+            }
+            if (inEllipse(u, v, 0.3f, 0.27f, 0.03f, 0.012f) || inEllipse(u, v, 0.68f, 0.25f, 0.025f, 0.01f))
+                c = Vec3(0.3f, 0.05f, 0.06f);  // fallen petals
+            return c;
+        }
+        case 8: {  // a staring eye
+            Vec3 c = Vec3(0.36f, 0.24f, 0.2f) * (0.7f + 0.4f * fbm(u, v, 4, 4, seed));
+            const float dx = u - 0.5f, dy = v - 0.5f;
+            const float lid = 0.2f * (1.0f - (dx * dx) / (0.42f * 0.42f));
+            if (std::abs(dx) < 0.42f && std::abs(dy) < lid) {
+                c = Vec3(0.85f, 0.8f, 0.72f);
+                if (fbm(u, v, 16, 3, seed + 9) > 0.66f) c = Vec3(0.6f, 0.12f, 0.1f);  // veins
+                const float r = std::hypot(dx, dy);
+                if (r < 0.14f) c = mix(Vec3(0.25f, 0.3f, 0.12f), Vec3(0.45f, 0.36f, 0.14f), r / 0.14f);
+                if (r < 0.065f) c = Vec3(0.01f);
+                if (inEllipse(u, v, 0.46f, 0.54f, 0.02f, 0.02f)) c = Vec3(0.95f);
+            } else if (std::abs(dx) < 0.44f && std::abs(dy) < lid + 0.025f) {
+                c = Vec3(0.12f, 0.06f, 0.05f);  // the lids' rims
+            }
+            return c;
+        }
+        default: {  // an empty bed under a moonlit window
+            Vec3 c = Vec3(0.07f, 0.09f, 0.14f) * (0.8f + 0.3f * fbm(u, v, 4, 3, seed));
+            const bool window = u > 0.55f && u < 0.85f && v > 0.45f && v < 0.85f;
+            if (window) {
+                c = Vec3(0.55f, 0.62f, 0.72f);
+                if (std::abs(u - 0.7f) < 0.012f || std::abs(v - 0.65f) < 0.012f) c = Vec3(0.05f, 0.06f, 0.08f);
+            }
+            // The window's light on the floor.
+            if (v < 0.25f && u > 0.4f + (0.25f - v) * 0.5f && u < 0.75f + (0.25f - v) * 0.5f) c = Vec3(0.25f, 0.3f, 0.38f);
+            if (u > 0.12f && u < 0.52f && v > 0.22f && v < 0.34f) c = Vec3(0.62f, 0.62f, 0.6f);  // the mattress
+            if (u > 0.12f && u < 0.14f && v > 0.1f && v < 0.46f) c = Vec3(0.15f, 0.15f, 0.16f);  // the bed's head
+            if (u > 0.5f && u < 0.52f && v > 0.1f && v < 0.36f) c = Vec3(0.15f, 0.15f, 0.16f);
             return c;
         }
     }
@@ -226,6 +321,47 @@ Vec3 picture(const Pixel& p) {
     return c;
 }
 
+// An inventory icon on a dark tile, one of three things chosen by the seed: 1 a key, 2 a
+// fuse, 3 a bottle of pills. The thing is drawn in light tones so that the tint gives it
+// its colour (brass, iron ...).
+Vec3 icon(const Pixel& p) {
+    const float u = p.u, v = p.v;
+    Vec3 c = Vec3(0.07f, 0.07f, 0.08f);
+    const float edge = std::min({u, 1.0f - u, v, 1.0f - v});
+    if (edge < 0.04f) return Vec3(0.2f, 0.2f, 0.21f);
+    const float shine = 0.75f + 0.25f * (1.0f - v);
+    switch ((p.seed - 1u) % 3u) {
+        case 0: {  // a key: ring bow, shaft, two teeth
+            const float r = std::hypot(u - 0.28f, v - 0.55f);
+            const bool bow = r < 0.17f && r > 0.08f;
+            const bool shaft = u > 0.42f && u < 0.86f && std::abs(v - 0.55f) < 0.035f;
+            const bool teeth = (u > 0.7f && u < 0.76f && v > 0.4f && v < 0.55f) || (u > 0.8f && u < 0.86f && v > 0.43f && v < 0.55f);
+            if (bow || shaft || teeth) c = Vec3(0.9f) * shine;
+            break;
+        }
+        case 1: {  // a fuse: a glass body with a wire between two metal caps
+            if (u > 0.3f && u < 0.7f && std::abs(v - 0.5f) < 0.12f) {
+                c = Vec3(0.45f, 0.5f, 0.55f) * shine;
+                if (std::abs(v - 0.5f + 0.02f * std::sin(u * 40.0f)) < 0.012f) c = Vec3(0.85f, 0.7f, 0.4f);
+            }
+            if ((u > 0.2f && u <= 0.3f) || (u >= 0.7f && u < 0.8f))
+                if (std::abs(v - 0.5f) < 0.16f) c = Vec3(0.85f) * shine;
+            break;
+        }
+        default: {  // a bottle of pills with an eye on its label
+            if (u > 0.32f && u < 0.68f && v > 0.14f && v < 0.7f) c = Vec3(0.7f, 0.38f, 0.1f) * shine;
+            if (u > 0.3f && u < 0.7f && v >= 0.7f && v < 0.83f) c = Vec3(0.9f);
+            if (u > 0.34f && u < 0.66f && v > 0.3f && v < 0.52f) {
+                c = Vec3(0.85f, 0.83f, 0.78f);
+                if (inEllipse(u, v, 0.5f, 0.41f, 0.1f, 0.05f)) c = Vec3(0.15f, 0.2f, 0.45f);
+                if (inEllipse(u, v, 0.5f, 0.41f, 0.025f, 0.025f)) c = Vec3(0.02f);
+            }
+            break;
+        }
+    }
+    return c;
+}
+
 uint8_t toByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
 
 const EnumName kGeneratorNames[] = {
@@ -238,6 +374,7 @@ const EnumName kGeneratorNames[] = {
     {"tiles", static_cast<int>(TextureGenerator::Tiles)},
     {"ceiling", static_cast<int>(TextureGenerator::Ceiling)},
     {"picture", static_cast<int>(TextureGenerator::Picture)},
+    {"icon", static_cast<int>(TextureGenerator::Icon)},
 };
 
 }  // namespace
@@ -256,6 +393,7 @@ std::vector<uint8_t> generateTexture(const TextureRecipe& recipe) {
         case TextureGenerator::Tiles: shade = tiles; break;
         case TextureGenerator::Ceiling: shade = ceiling; break;
         case TextureGenerator::Picture: shade = picture; break;
+        case TextureGenerator::Icon: shade = icon; break;
     }
     const Vec3 tint(recipe.tint.r, recipe.tint.g, recipe.tint.b);
     const float inv = 1.0f / static_cast<float>(n);

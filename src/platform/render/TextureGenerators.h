@@ -1,5 +1,5 @@
 #pragma once
-// Procedural images for walls, floors, ceilings and framed pictures. Everything is drawn
+// Procedural images for walls, floors, ceilings, framed pictures and inventory icons. Everything is drawn
 // from a seed with tileable value noise, so the game ships no image files of its own. The
 // same recipe always gives the same pixels.
 
@@ -14,12 +14,12 @@ namespace gloam {
 
 struct EnumName;
 
-enum class TextureGenerator { Flat, Noise, Plaster, Brick, WoodFloor, ConcreteFloor, Tiles, Ceiling, Picture };
+enum class TextureGenerator { Flat, Noise, Plaster, Brick, WoodFloor, ConcreteFloor, Tiles, Ceiling, Picture, Icon };
 
 struct TextureRecipe {
     TextureGenerator generator = TextureGenerator::Flat;
     int size = 256;      // width and height in pixels, 8..2048
-    uint32_t seed = 1;   // pictures choose their motif from it
+    uint32_t seed = 1;   // pictures and icons choose their motif from it
     Color tint{1, 1, 1, 1};  // multiplies the generated colour
 };
 

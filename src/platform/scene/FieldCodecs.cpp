@@ -273,6 +273,9 @@ void loadFields(void* owner, const std::vector<FieldInfo>& fields, const DocNode
             continue;
         }
         field->codec->load(field->address(owner), *value, ctx);
+        // References made by the load (the elements of a list) take the field's name too,
+        // for the line an empty one writes.
+        field->codec->name(field->address(owner), field->name.c_str());
     }
 }
 

@@ -106,7 +106,8 @@ std::string assetsRoot() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec)
-        for (const char* up : {"../assets", "../../assets"}) {
+        // An installed game keeps its assets in <prefix>/share/gloam beside <prefix>/bin.
+        for (const char* up : {"../share/gloam", "../assets", "../../assets"}) {
             fs::path candidate = (exe.parent_path() / up).lexically_normal();
             if (hasScenes(candidate)) return candidate.string();
         }

@@ -72,7 +72,8 @@ Template* loadTemplate(const std::string& name, AssetStore& assets, std::vector<
 SceneObject* instantiate(const Template& t, Scene& scene, Transform* parent = nullptr);
 
 // Where scene and template files live: $GLOAM_ASSETS, else ./assets when it holds scenes/,
-// else <exe dir>/../assets or <exe dir>/../../assets, else the source tree's assets.
+// else <exe dir>/../share/gloam (installed), <exe dir>/../assets or <exe dir>/../../assets,
+// else the source tree's assets.
 std::string assetsRoot();
 // A path (holding '/' or ending in .yaml) as it is; a name as assetsRoot()/scenes/NAME.yaml.
 // A NUL byte anywhere, or a name that is empty or holds '..' or '\\', gives "" after a

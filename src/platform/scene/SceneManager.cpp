@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Input.h"
 #include "platform/scene/SceneFile.h"
 
 #include <filesystem>
@@ -172,6 +173,8 @@ void SceneManager::swapTo(std::unique_ptr<Scene> scene) {
     // the zero clock of a scheduler that has not run yet.
     m_active->routines().setClock(m_runtime.time().time, m_runtime.time().frameCount);
     m_active->setBuilding(false);
+    // A scene starts with the pointer free; the scene that plays captures it when it wants.
+    m_runtime.input().setCursorLocked(false);
     m_active->bringAllToLife();
     log::info("scene", "scene '{}' loaded", m_active->name());
 }

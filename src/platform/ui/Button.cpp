@@ -32,6 +32,7 @@ void Button::Click() {
 
 GLOAM_COMPONENT_BEGIN(Button)
 t.field("interactable", &Button::interactable);
+t.field("cancel", &Button::cancel);
 t.field("onClick", &Button::onClick);
 t.state("pressed", &Button::m_pressed);
 t.op("Click", &Button::Click);

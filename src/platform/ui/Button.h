@@ -1,7 +1,9 @@
 #pragma once
 // An interface button. A click is a pointer going down on the button (or an element below
 // it) and coming up over it again; it invokes onClick. A button that is not interactable
-// ignores presses, and one made non-interactable while held does not click.
+// ignores presses, and one made non-interactable while held does not click. A `cancel`
+// button (a panel's back or close) is also clicked by Escape or a game controller's B while
+// a pointer could press it (UINavigation).
 
 #include "platform/core/Component.h"
 #include "platform/scene/EventList.h"
@@ -13,6 +15,7 @@ class Button : public Component {
     GLOAM_COMPONENT(Button)
 public:
     bool interactable = true;
+    bool cancel = false;
     EventList onClick;
 
     void onDisable() override;

@@ -57,6 +57,10 @@ SceneObject* nearestHandler(SceneObject* hit, unsigned hooks) {
 
 bool isCanvas(const SceneObject& o) { return ui::componentOf<Canvas>(o) != nullptr; }
 
+// A captured pointer sits at the crosshair, the screen's centre, whatever the last
+// position the window reported.
+Vec2 mousePoint(const Input& in) { return in.cursorLocked() ? in.screenSize() * 0.5f : in.mousePosition(); }
+
 }  // namespace
 
 UIEventSystem::UIEventSystem(Scene& scene) : m_scene(scene) { m_canvases.reserve(16); }
@@ -142,7 +146,7 @@ bool UIEventSystem::pointerPosition(int pointerId, Vec2& out) const {
             return true;
         }
     if (pointerId == mousePointerId()) {
-        out = in.mousePosition();
+        out = mousePoint(in);
         return true;
     }
     return false;
@@ -189,7 +193,7 @@ void UIEventSystem::beforeFrame() {
         bool isNew = false;
         if (Pointer* p = slotFor(mouseId, isNew)) {
             p->seen = true;
-            follow(*p, in.mousePosition(), in.mouseButtonDown(0), in.mouseButton(0));
+            follow(*p, mousePoint(in), in.mouseButtonDown(0), in.mouseButton(0));
         }
     }
 
