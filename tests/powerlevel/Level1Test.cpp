@@ -14,6 +14,7 @@
 #include "platform/app/InputScript.h"
 #include "platform/app/StateDump.h"
 #include "platform/audio/SoundEmitter.h"
+#include "platform/input/Input.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/scene/Assets.h"
@@ -50,6 +51,22 @@ protected:
     }
     bool glows(const char* material) { return runtime.assets().find<Material>(material)->emissionEnabled(); }
     double countdown() { return component<CountdownTimer>("TimerUI/Countdown").secondsLeft; }
+    // Loads the level with no monster group chosen and feeds it the input script of that
+    // name; at() then plays up to a moment of the script.
+    void playScript(const char* name) {
+        store().setInt(kEnemyMode, 99);
+        loadScene("Level1");
+        std::vector<std::string> errors;
+        ASSERT_TRUE(script.load(std::string(GLOAM_TEST_FIXTURES) + "/input/" + name, errors))
+            << (errors.empty() ? "" : errors.front());
+        runtime.setInputHook([this](Runtime& rt) { script.apply(rt); });
+    }
+    void at(double seconds) {
+        while (runtime.time().unscaledTime + 1e-6 < seconds) runtime.step(kFrame);
+    }
+    int power() { return store().getInt(kLevel1Power, -1); }
+    InputScript script;
+
     // Runs until the player is up and free (the opening ends with the wake-up).
     void untilAwake() {
         until(8.28);
@@ -208,17 +225,7 @@ TEST_F(Level1, AFallIntoThePitStartsTheLevelAgain) {
 // The whole level by touch on a 1280 x 720 screen, as `gloam --headless --input` plays it.
 // No monster group is chosen, so the only monster is the one the final run sends.
 TEST_F(Level1, AnInputScriptThrowsTheFourLeversSolvesBothPanelsAndLeavesWhileTheMonsterRuns) {
-    store().setInt(kEnemyMode, 99);
-    loadScene("Level1");
-    InputScript script;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(script.load(std::string(GLOAM_TEST_FIXTURES) + "/input/Level1Walkthrough.txt", errors))
-        << (errors.empty() ? "" : errors.front());
-    runtime.setInputHook([&script](Runtime& rt) { script.apply(rt); });
-    auto at = [&](double seconds) {
-        while (runtime.time().unscaledTime + 1e-6 < seconds) runtime.step(kFrame);
-    };
-    auto power = [&] { return store().getInt(kLevel1Power, -1); };
+    playScript("Level1Walkthrough.txt");
     // An on-screen button is shown and lies under the script's tap.
     auto shownAt = [&](const char* path, Vec2 point) {
         SceneObject& button = object(path);
@@ -231,6 +238,7 @@ TEST_F(Level1, AnInputScriptThrowsTheFourLeversSolvesBothPanelsAndLeavesWhileThe
     EXPECT_EQ(power(), 1) << "lever 1, in the control room";
     at(32.2);
     EXPECT_TRUE(shownAt("GameUI/MeterButtons/Lamp2", {510, 250}));
+    EXPECT_FALSE(active("GameUI/MeterButtons/Lamp2/Hint")) << "a finger reaches it as it is";
     at(34.85);
     EXPECT_TRUE(shownAt("GameUI/MeterButtons/Lamp1", {770, 250}));
     at(36.5);
@@ -275,6 +283,29 @@ TEST_F(Level1, AnInputScriptThrowsTheFourLeversSolvesBothPanelsAndLeavesWhileThe
     EXPECT_NE(json.find("\"Level1Power\": 4"), std::string::npos);
     at(122);
     EXPECT_EQ(scene().name(), "En_MainMenu") << "the ending loads the menu";
+}
+
+// The same way with keyboard and mouse: E at the crosshair throws the levers, and the
+// panels' buttons, which say how to reach them, are clicked with the pointer Tab frees.
+TEST_F(Level1, WithKeyboardAndMouseTheSameWayLeadsOutToo) {
+    playScript("Level1WalkthroughDesktop.txt");
+    at(16.5);
+    EXPECT_EQ(power(), 1);
+    EXPECT_TRUE(runtime.input().cursorLocked()) << "the pointer is captured in play";
+    at(32.2);
+    EXPECT_TRUE(active("GameUI/MeterButtons/Lamp2/Hint"));
+    at(36.5);
+    EXPECT_TRUE(active("RoomC/SequenceLamp") && active("RoomB/SequenceLamp"));
+    EXPECT_TRUE(runtime.input().cursorLocked()) << "Tab again gives the look back";
+    at(91.5);
+    EXPECT_TRUE(active("RoomD/Result/GreenObj"));
+    at(96);
+    EXPECT_EQ(power(), 4);
+    EXPECT_FALSE(component<AutomaticDoor>("FinalDoor/Leaf").m_locked);
+    at(110);
+    EXPECT_TRUE(active("Panels/GameWinPanel"));
+    at(122);
+    EXPECT_EQ(scene().name(), "En_MainMenu");
 }
 
 }  // namespace
