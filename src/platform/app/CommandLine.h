@@ -31,6 +31,8 @@ struct CommandLine {
     // Settings-store keys written before the first scene loads, as KEY and the text of VALUE.
     std::vector<std::pair<std::string, std::string>> settings;
     std::string replayFile;        // play this recording instead of a new game
+    bool bot = false;              // with --headless: a bot plays through the input model
+    float botSkill = 0.5f;         // 0 the slowest, shortest-sighted bot .. 1 the best
 };
 
 // Parses argv; on a bad argument returns nullopt and sets `error`.
