@@ -158,6 +158,38 @@ bool Input::keyDown(std::string_view name) const {
     return false;
 }
 
+void Input::beginCapture(InputBindings::Device device) {
+    m_captureState = CaptureState::Waiting;
+    m_captureDevice = device;
+    m_captured.clear();
+}
+
+void Input::offerCapture(InputBindings::Device device, std::string_view name) {
+    using Device = InputBindings::Device;
+    if (m_captureState != CaptureState::Waiting) return;
+    if ((device == Device::Key && name == "Escape") || (device == Device::Pad && name == "back")) {
+        cancelCapture();
+        return;
+    }
+    if (device == Device::Key && name == "Delete") {
+        m_captured.clear();
+        m_captureState = CaptureState::Taken;
+        return;
+    }
+    if (device != m_captureDevice || name.empty() || InputBindings::reserved(device, name)) return;
+    m_captured = device == Device::Key ? InputBindings::canonical(name) : name;
+    m_captureState = CaptureState::Taken;
+}
+
+void Input::cancelCapture() {
+    if (m_captureState == CaptureState::Waiting) m_captureState = CaptureState::Cancelled;
+}
+
+void Input::endCapture() {
+    m_captureState = CaptureState::Idle;
+    m_captured.clear();
+}
+
 void Input::useMode(InputMode mode) {
     if (m_modePinned || mode == m_mode) return;
     m_mode = mode;
