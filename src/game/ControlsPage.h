@@ -33,7 +33,7 @@ public:
     std::string promptKey = "Press a key for {action}. Escape cancels, Delete empties it.";
     std::string promptPad = "Press a controller button for {action}. Escape or Back cancels.";
     std::string movedText = "{key} was on {other}, which now has {now}.";
-    std::string hintText = "Choose a key to change it.";
+    std::string hintText = "Choose a key or a button to change it.";
     std::string noneText = "-";
     std::string waitingText = "...";
     // The actions' names as the page shows them, in the order of InputBindings::Action.
