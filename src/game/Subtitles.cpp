@@ -113,18 +113,20 @@ void Subtitles::listen(double now) {
 }
 
 void Subtitles::show() {
-    // The heard sounds in the order they began, as many as there are lines.
+    // The heard sounds in the order they began; with more than there are lines, the ones
+    // that began last (a new danger matters more than an old one).
     std::array<const Heard*, kMaxHeard> order{};
     size_t count = 0;
     for (const Heard& h : m_heard)
         if (h.caption >= 0) order[count++] = &h;
     std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count),
               [](const Heard* a, const Heard* b) { return a->order < b->order; });
+    const size_t skip = count > lines.size() ? count - lines.size() : 0;
     bool any = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         TextLabel* label = lines[i].get();
         if (!label) continue;
-        const Heard* h = i < count ? order[i] : nullptr;
+        const Heard* h = skip + i < count ? order[skip + i] : nullptr;
         const std::pair<int, Direction> now{h ? h->caption : -1, h ? h->direction : Direction::None};
         any = any || h;
         if (m_written[i] == now) continue;

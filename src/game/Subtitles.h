@@ -6,7 +6,9 @@
 // at least `minLoudness` loud at the listener (the place the sound output hears from); a
 // single sound keeps its line `holdTime` seconds at least, a loop as long as it is heard.
 // Several sounds of one caption (two monsters walking) share its line, placed by the
-// loudest. Lines show only while the player's setting is on (PlayerSettings).
+// loudest; with more kinds heard than there are lines, the newest show. A sound's line
+// appears in the frame after it starts, as the sound output takes it up. Lines show only
+// while the player's setting is on (PlayerSettings).
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
