@@ -6,6 +6,7 @@
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/scene/FieldCodecs.h"
+#include "platform/scene/Texts.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/TextLabel.h"
 
@@ -19,13 +20,15 @@ using Device = InputBindings::Device;
 
 constexpr std::string_view kColumnNames[] = {"Key1", "Key2", "Pad1", "Pad2"};
 
+const TextKey kPressKey("controls.pressKey", 1);
+const TextKey kPressButton("controls.pressButton", 1);
+const TextKey kMoved("controls.moved", 3);
+const TextKey kHint("controls.hint");
+const TextKey kNone("controls.none");
+const TextKey kWaiting("controls.waiting");
+
 Device deviceOfColumn(int column) { return column < 2 ? Device::Key : Device::Pad; }
 int placeOfColumn(int column) { return column % 2; }
-
-void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
 
 struct PadName {
     std::string_view sdl, shown;
@@ -74,7 +77,7 @@ void ControlsPage::awake() {
 void ControlsPage::onEnable() {
     m_capturing = -1;
     showBindings();
-    setNote(hintText);
+    setNote(textOf(scene(), kHint));
 }
 
 void ControlsPage::onDisable() {
@@ -95,10 +98,9 @@ void ControlsPage::Capture(int cell) {
     m_capturing = cell;
     const int column = cell % kColumns;
     in.beginCapture(deviceOfColumn(column));
-    if (TextLabel* l = m_cellLabels[static_cast<size_t>(cell)].get()) l->setText(waitingText);
-    std::string prompt = deviceOfColumn(column) == Device::Key ? promptKey : promptPad;
-    replaceAll(prompt, "{action}", actionLabel(static_cast<Action>(cell / kColumns)));
-    setNote(std::move(prompt));
+    if (TextLabel* l = m_cellLabels[static_cast<size_t>(cell)].get()) l->setText(textOf(scene(), kWaiting));
+    const TextKey& prompt = deviceOfColumn(column) == Device::Key ? kPressKey : kPressButton;
+    setNote(fillText(textOf(scene(), prompt), {actionLabel(static_cast<Action>(cell / kColumns))}));
 }
 
 void ControlsPage::update() {
@@ -118,7 +120,7 @@ void ControlsPage::finishCapture() {
     if (in.captureState() != Input::CaptureState::Taken) {
         in.endCapture();
         showBindings();
-        setNote(hintText);
+        setNote(textOf(scene(), kHint));
         return;
     }
     const std::string taken(in.captured());
@@ -128,14 +130,12 @@ void ControlsPage::finishCapture() {
     if (done.changed) bindings.save(runtime().settings());
     showBindings();
     if (!done.swapped) {
-        setNote(hintText);
+        setNote(textOf(scene(), kHint));
         return;
     }
-    std::string text = movedText;
-    replaceAll(text, "{key}", displayName(device, taken));
-    replaceAll(text, "{other}", actionLabel(done.otherAction));
-    replaceAll(text, "{now}", done.otherNow.empty() ? noneText : displayName(device, done.otherNow));
-    setNote(std::move(text));
+    const std::string now =
+        done.otherNow.empty() ? std::string(textOf(scene(), kNone)) : displayName(device, done.otherNow);
+    setNote(fillText(textOf(scene(), kMoved), {displayName(device, taken), actionLabel(done.otherAction), now}));
 }
 
 void ControlsPage::ResetDefaults() {
@@ -145,7 +145,7 @@ void ControlsPage::ResetDefaults() {
     in.bindings().resetDefaults();
     in.bindings().save(runtime().settings());
     showBindings();
-    setNote(hintText);
+    setNote(textOf(scene(), kHint));
 }
 
 void ControlsPage::showBindings() {
@@ -156,7 +156,8 @@ void ControlsPage::showBindings() {
         const int column = cell % kColumns;
         const std::string_view name =
             bindings.binding(static_cast<Action>(cell / kColumns), deviceOfColumn(column), placeOfColumn(column));
-        label->setText(name.empty() ? noneText : displayName(deviceOfColumn(column), name));
+        if (name.empty()) label->setText(textOf(scene(), kNone));
+        else label->setText(displayName(deviceOfColumn(column), name));
     }
 }
 
@@ -166,19 +167,13 @@ std::string ControlsPage::actionLabel(Action action) const {
     return std::string(InputBindings::actionName(action));
 }
 
-void ControlsPage::setNote(std::string text) {
+void ControlsPage::setNote(std::string_view text) {
     if (TextLabel* l = note.get()) l->setText(text);
 }
 
 GLOAM_COMPONENT_BEGIN(ControlsPage)
     t.field("rows", &ControlsPage::rows);
     t.field("note", &ControlsPage::note);
-    t.field("promptKey", &ControlsPage::promptKey);
-    t.field("promptPad", &ControlsPage::promptPad);
-    t.field("movedText", &ControlsPage::movedText);
-    t.field("hintText", &ControlsPage::hintText);
-    t.field("noneText", &ControlsPage::noneText);
-    t.field("waitingText", &ControlsPage::waitingText);
     t.field("actionLabels", &ControlsPage::actionLabels);
     t.state("m_capturing", &ControlsPage::m_capturing);
     t.op("Capture", &ControlsPage::Capture);

@@ -28,14 +28,8 @@ class ControlsPage : public Component {
 public:
     // The object whose children are the rows.
     Ref<SceneObject> rows;
+    // The line under the rows: what to do, and what a change moved (texts controls.*).
     Ref<TextLabel> note;
-    // The texts the page writes; {action}, {key}, {other} and {now} stand for names.
-    std::string promptKey = "Press a key for {action}. Escape cancels, Delete empties it.";
-    std::string promptPad = "Press a controller button for {action}. Escape or Back cancels.";
-    std::string movedText = "{key} was on {other}, which now has {now}.";
-    std::string hintText = "Choose a key or a button to change it.";
-    std::string noneText = "-";
-    std::string waitingText = "...";
     // The actions' names as the page shows them, in the order of InputBindings::Action.
     std::vector<std::string> actionLabels;
 
@@ -58,7 +52,7 @@ private:
     void finishCapture();
     void showBindings();
     std::string actionLabel(InputBindings::Action action) const;
-    void setNote(std::string text);
+    void setNote(std::string_view text);
 
     std::array<Ref<TextLabel>, kCells> m_cellLabels;
     int m_capturing = -1;  // the cell waiting for a press, or -1

@@ -7,6 +7,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/scene/FieldCodecs.h"
+#include "platform/scene/Texts.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/TextLabel.h"
 #include "game/PlayerSettings.h"
@@ -23,13 +24,19 @@ constexpr double kLinger = 0.4;
 // Positional sounds nearer than this are all around the listener rather than on one side.
 constexpr float kAroundDistance = 1.0f;
 
-const char* directionWords(Subtitles::Direction d) {
+const TextKey kLine("subtitles.line", 2);
+const TextKey kAhead("subtitles.ahead", 1);
+const TextKey kBehind("subtitles.behind", 1);
+const TextKey kLeft("subtitles.left", 1);
+const TextKey kRight("subtitles.right", 1);
+
+const TextKey* directionText(Subtitles::Direction d) {
     switch (d) {
-        case Subtitles::Direction::Ahead: return ", ahead";
-        case Subtitles::Direction::Right: return ", to the right";
-        case Subtitles::Direction::Behind: return ", behind you";
-        case Subtitles::Direction::Left: return ", to the left";
-        default: return "";
+        case Subtitles::Direction::Ahead: return &kAhead;
+        case Subtitles::Direction::Right: return &kRight;
+        case Subtitles::Direction::Behind: return &kBehind;
+        case Subtitles::Direction::Left: return &kLeft;
+        default: return nullptr;
     }
 }
 
@@ -137,7 +144,9 @@ void Subtitles::show() {
             continue;
         }
         const SubtitleCaption& c = captions[static_cast<size_t>(h->caption)];
-        label->setText(c.source + ": " + c.text + directionWords(h->direction));
+        const std::string line = fillText(textOf(scene(), kLine), {c.source, c.text});
+        const TextKey* where = directionText(h->direction);
+        label->setText(where ? fillText(textOf(scene(), *where), {line}) : line);
         label->sceneObject().setActive(true);
     }
     if (SceneObject* p = panel.get(); p && p->activeSelf() != any) p->setActive(any);

@@ -6,6 +6,7 @@
 #include "platform/render/Brightness.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Texts.h"
 #include "platform/services/Services.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -17,7 +18,8 @@ Runtime::Runtime(RuntimeOptions options)
     : m_options(std::move(options)),
       m_random(m_options.seed),
       m_input(std::make_unique<Input>()),
-      m_assets(std::make_unique<AssetStore>()) {
+      m_assets(std::make_unique<AssetStore>()),
+      m_texts(std::make_unique<Texts>()) {
     if (m_options.dataDir.empty()) {
         m_settings = SettingsStore::openInMemory();
     } else {
