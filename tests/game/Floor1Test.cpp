@@ -294,9 +294,9 @@ TEST_F(Floor1, TheInventoryBarLinesUpItsSlotsAndClosesUpWhenOneGoes) {
     expectARow(rects());
 }
 
-// Three monsters patrolling for two and a half minutes, while the player hides in the locker room
-// behind its shut door, open the swing doors between the wings and the centre and the
-// sliding doors on their way.
+// Three monsters patrolling for three and a half minutes (they stop at the set pieces on the
+// way), while the player hides in the locker room behind its shut door, open the swing doors
+// between the wings and the centre and the sliding doors on their way.
 TEST_F(Floor1, MonstersOnPatrolOpenTheDoorsOnTheirWay) {
     runtime.settings().setInt(kEnemyMode, 2);
     ASSERT_TRUE(runtime.scenes().loadNow("Floor1"));
@@ -312,7 +312,7 @@ TEST_F(Floor1, MonstersOnPatrolOpenTheDoorsOnTheirWay) {
     std::vector<AutomaticDoor*> leaves;
     for (const char* d : doors) leaves.push_back(object((std::string("Level/Doors/") + d).c_str()).getComponent<AutomaticDoor>());
     std::vector<bool> opened(leaves.size(), false);
-    for (int frame = 0; frame < 60 * 150; ++frame) {
+    for (int frame = 0; frame < 60 * 210; ++frame) {
         runtime.step(GameLevel::kFrame);
         for (size_t i = 0; i < leaves.size(); ++i) opened[i] = opened[i] || leaves[i]->state() != 0;
     }
