@@ -83,7 +83,7 @@ void ControlsPage::onEnable() {
 void ControlsPage::onDisable() {
     // Closing the page while it waits gives the press back to the game.
     Input& in = runtime().input();
-    if (m_capturing >= 0 && in.captureState() != Input::CaptureState::Idle) in.endCapture();
+    if (m_capturing >= 0 && in.bindingCaptureState() != Input::BindingCapture::Idle) in.endBindingCapture();
     m_capturing = -1;
 }
 
@@ -97,7 +97,7 @@ void ControlsPage::Capture(int cell) {
     if (m_capturing >= 0) showBindings();
     m_capturing = cell;
     const int column = cell % kColumns;
-    in.beginCapture(deviceOfColumn(column));
+    in.beginBindingCapture(deviceOfColumn(column));
     if (TextLabel* l = m_cellLabels[static_cast<size_t>(cell)].get()) l->setText(textOf(scene(), kWaiting));
     const TextKey& prompt = deviceOfColumn(column) == Device::Key ? kPressKey : kPressButton;
     setNote(fillText(textOf(scene(), prompt), {actionLabel(static_cast<Action>(cell / kColumns))}));
@@ -105,8 +105,8 @@ void ControlsPage::Capture(int cell) {
 
 void ControlsPage::update() {
     if (m_capturing < 0) return;
-    const Input::CaptureState state = runtime().input().captureState();
-    if (state == Input::CaptureState::Waiting) return;
+    const Input::BindingCapture state = runtime().input().bindingCaptureState();
+    if (state == Input::BindingCapture::Waiting) return;
     finishCapture();
 }
 
@@ -117,14 +117,14 @@ void ControlsPage::finishCapture() {
     const int column = cell % kColumns;
     const Action action = static_cast<Action>(cell / kColumns);
     const Device device = deviceOfColumn(column);
-    if (in.captureState() != Input::CaptureState::Taken) {
-        in.endCapture();
+    if (in.bindingCaptureState() != Input::BindingCapture::Taken) {
+        in.endBindingCapture();
         showBindings();
         setNote(textOf(scene(), kHint));
         return;
     }
-    const std::string taken(in.captured());
-    in.endCapture();
+    const std::string taken(in.bindingCaptured());
+    in.endBindingCapture();
     InputBindings& bindings = in.bindings();
     const InputBindings::Assignment done = bindings.assign(action, device, placeOfColumn(column), taken);
     if (done.changed) bindings.save(runtime().settings());
@@ -140,7 +140,7 @@ void ControlsPage::finishCapture() {
 
 void ControlsPage::ResetDefaults() {
     Input& in = runtime().input();
-    if (m_capturing >= 0) in.endCapture();
+    if (m_capturing >= 0) in.endBindingCapture();
     m_capturing = -1;
     in.bindings().resetDefaults();
     in.bindings().save(runtime().settings());

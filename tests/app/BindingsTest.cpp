@@ -113,37 +113,37 @@ TEST_F(BindingsTest, ACaptureTakesTheNextPressAndEscapeCancelsIt) {
         Device device;
         bool pad;           // the press comes from a controller
         const char* press;
-        Input::CaptureState state;
+        Input::BindingCapture state;
         const char* taken;
     };
     const Case cases[] = {
-        {Device::Key, false, "F", Input::CaptureState::Taken, "F"},
-        {Device::Key, false, "Right Shift", Input::CaptureState::Taken, "Left Shift"},
-        {Device::Key, false, "Delete", Input::CaptureState::Taken, ""},
-        {Device::Key, false, "Escape", Input::CaptureState::Cancelled, ""},
-        {Device::Key, false, "F11", Input::CaptureState::Waiting, ""},
-        {Device::Key, true, "a", Input::CaptureState::Waiting, ""},
-        {Device::Pad, true, "x", Input::CaptureState::Taken, "x"},
-        {Device::Pad, true, "back", Input::CaptureState::Cancelled, ""},
-        {Device::Pad, false, "Escape", Input::CaptureState::Cancelled, ""},
-        {Device::Pad, false, "G", Input::CaptureState::Waiting, ""},
+        {Device::Key, false, "F", Input::BindingCapture::Taken, "F"},
+        {Device::Key, false, "Right Shift", Input::BindingCapture::Taken, "Left Shift"},
+        {Device::Key, false, "Delete", Input::BindingCapture::Taken, ""},
+        {Device::Key, false, "Escape", Input::BindingCapture::Cancelled, ""},
+        {Device::Key, false, "F11", Input::BindingCapture::Waiting, ""},
+        {Device::Key, true, "a", Input::BindingCapture::Waiting, ""},
+        {Device::Pad, true, "x", Input::BindingCapture::Taken, "x"},
+        {Device::Pad, true, "back", Input::BindingCapture::Cancelled, ""},
+        {Device::Pad, false, "Escape", Input::BindingCapture::Cancelled, ""},
+        {Device::Pad, false, "G", Input::BindingCapture::Waiting, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.press);
-        in.beginCapture(c.device);
+        in.beginBindingCapture(c.device);
         frame([&] {
             if (c.pad) mapping.padButton(in, c.press, true);
             else mapping.key(in, c.press, true);
         });
-        EXPECT_EQ(in.captureState(), c.state);
-        EXPECT_EQ(std::string(in.captured()), c.taken);
+        EXPECT_EQ(in.bindingCaptureState(), c.state);
+        EXPECT_EQ(std::string(in.bindingCaptured()), c.taken);
         // The press is the capture's alone: Escape neither pauses nor goes back.
         for (const char* button : {"Pause", "Cancel", "Submit", "Interact", "RunHold"}) EXPECT_FALSE(in.buttonHeld(button)) << button;
         frame([&] {
             if (c.pad) mapping.padButton(in, c.press, false);
             else mapping.key(in, c.press, false);
         });
-        in.endCapture();
+        in.endBindingCapture();
     }
     // Once it is over, the same key does its action again.
     tap("Escape");

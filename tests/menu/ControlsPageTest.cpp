@@ -92,7 +92,7 @@ TEST_F(ControlsPageTest, ACellTakesTheNextKeyEscapeCancelsAndTheBindingsAreKept)
         press(rt, "Escape");
         EXPECT_EQ(text(rt, cell("Pause", "Key1") + "/Label"), "P");
         EXPECT_TRUE(rt.scene()->findByPath(kPage)->activeInHierarchy()) << "Escape did not also close the page";
-        EXPECT_EQ(rt.input().captureState(), Input::CaptureState::Idle);
+        EXPECT_EQ(rt.input().bindingCaptureState(), Input::BindingCapture::Idle);
 
         // Tab is the inventory's: it moves to Crouch, and the inventory gets Crouch's C.
         click(rt, cell("Crouch", "Key1"));
@@ -104,7 +104,7 @@ TEST_F(ControlsPageTest, ACellTakesTheNextKeyEscapeCancelsAndTheBindingsAreKept)
         // A controller cell waits for a controller button; a key does not fill it.
         click(rt, cell("Inventory", "Pad1"));
         press(rt, "G");
-        EXPECT_EQ(rt.input().captureState(), Input::CaptureState::Waiting);
+        EXPECT_EQ(rt.input().bindingCaptureState(), Input::BindingCapture::Waiting);
         devices.padButton(rt.input(), "y", true);
         frames(rt, 1);
         EXPECT_EQ(text(rt, cell("Inventory", "Pad1") + "/Label"), "Y");

@@ -140,8 +140,8 @@ void DeviceMapping::sourceUp(Input& in, HeldSource& h) {
 void DeviceMapping::key(Input& in, std::string_view name, bool down) {
     if (name.empty()) return;
     in.useMode(InputMode::Desktop);
-    if (down && in.capturing()) {
-        in.offerCapture(InputBindings::Device::Key, name);
+    if (down && in.capturingBinding()) {
+        in.offerBindingPress(InputBindings::Device::Key, name);
         return;
     }
     in.setKey(name, down);
@@ -165,7 +165,7 @@ void DeviceMapping::mouseButton(Input& in, int button, bool down, Vec2 pixel) {
     in.useMode(InputMode::Desktop);
     if (positioned) in.setMousePosition(pixel);
     in.setMouseButton(button, down);
-    if (button == 0) setHeld(in, m_mouseInteractHeld, Interact, down && !in.capturing());
+    if (button == 0) setHeld(in, m_mouseInteractHeld, Interact, down && !in.capturingBinding());
 }
 
 void DeviceMapping::mouseMotion(Input& in, Vec2 pixel, Vec2 delta) {
@@ -182,8 +182,8 @@ void DeviceMapping::mouseMotion(Input& in, Vec2 pixel, Vec2 delta) {
 
 void DeviceMapping::padButton(Input& in, std::string_view name, bool down) {
     in.useMode(InputMode::Desktop);
-    if (down && in.capturing()) {
-        in.offerCapture(InputBindings::Device::Pad, name);
+    if (down && in.capturingBinding()) {
+        in.offerBindingPress(InputBindings::Device::Pad, name);
         return;
     }
     if (!down) {

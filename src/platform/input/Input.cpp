@@ -158,36 +158,36 @@ bool Input::keyDown(std::string_view name) const {
     return false;
 }
 
-void Input::beginCapture(InputBindings::Device device) {
-    m_captureState = CaptureState::Waiting;
-    m_captureDevice = device;
-    m_captured.clear();
+void Input::beginBindingCapture(InputBindings::Device device) {
+    m_bindingCapture = BindingCapture::Waiting;
+    m_bindingCaptureDevice = device;
+    m_bindingCaptured.clear();
 }
 
-void Input::offerCapture(InputBindings::Device device, std::string_view name) {
+void Input::offerBindingPress(InputBindings::Device device, std::string_view name) {
     using Device = InputBindings::Device;
-    if (m_captureState != CaptureState::Waiting) return;
+    if (m_bindingCapture != BindingCapture::Waiting) return;
     if ((device == Device::Key && name == "Escape") || (device == Device::Pad && name == "back")) {
-        cancelCapture();
+        cancelBindingCapture();
         return;
     }
     if (device == Device::Key && name == "Delete") {
-        m_captured.clear();
-        m_captureState = CaptureState::Taken;
+        m_bindingCaptured.clear();
+        m_bindingCapture = BindingCapture::Taken;
         return;
     }
-    if (device != m_captureDevice || name.empty() || InputBindings::reserved(device, name)) return;
-    m_captured = device == Device::Key ? InputBindings::canonical(name) : name;
-    m_captureState = CaptureState::Taken;
+    if (device != m_bindingCaptureDevice || name.empty() || InputBindings::reserved(device, name)) return;
+    m_bindingCaptured = device == Device::Key ? InputBindings::canonical(name) : name;
+    m_bindingCapture = BindingCapture::Taken;
 }
 
-void Input::cancelCapture() {
-    if (m_captureState == CaptureState::Waiting) m_captureState = CaptureState::Cancelled;
+void Input::cancelBindingCapture() {
+    if (m_bindingCapture == BindingCapture::Waiting) m_bindingCapture = BindingCapture::Cancelled;
 }
 
-void Input::endCapture() {
-    m_captureState = CaptureState::Idle;
-    m_captured.clear();
+void Input::endBindingCapture() {
+    m_bindingCapture = BindingCapture::Idle;
+    m_bindingCaptured.clear();
 }
 
 void Input::useMode(InputMode mode) {

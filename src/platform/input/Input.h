@@ -97,17 +97,17 @@ public:
     // key that is being bound neither pauses nor presses a button. Escape, or a controller's
     // Back, cancels; Delete takes "nothing" (an empty place); a press of the other device
     // and a key that cannot be bound are passed over.
-    enum class CaptureState : uint8_t { Idle, Waiting, Taken, Cancelled };
-    void beginCapture(InputBindings::Device device);
-    void offerCapture(InputBindings::Device device, std::string_view name);
-    void cancelCapture();
+    enum class BindingCapture : uint8_t { Idle, Waiting, Taken, Cancelled };
+    void beginBindingCapture(InputBindings::Device device);
+    void offerBindingPress(InputBindings::Device device, std::string_view name);
+    void cancelBindingCapture();
     // Back to Idle once the reader has taken the result.
-    void endCapture();
-    CaptureState captureState() const { return m_captureState; }
-    bool capturing() const { return m_captureState == CaptureState::Waiting; }
-    InputBindings::Device captureDevice() const { return m_captureDevice; }
+    void endBindingCapture();
+    BindingCapture bindingCaptureState() const { return m_bindingCapture; }
+    bool capturingBinding() const { return m_bindingCapture == BindingCapture::Waiting; }
+    InputBindings::Device bindingCaptureDevice() const { return m_bindingCaptureDevice; }
     // What was taken (empty: the place is to be emptied).
-    std::string_view captured() const { return m_captured; }
+    std::string_view bindingCaptured() const { return m_bindingCaptured; }
 
     // Screen size in pixels (for the interface and camera rays).
     Vec2 screenSize() const { return m_screenSize; }
@@ -170,9 +170,9 @@ private:
     uint32_t m_modeChanges = 0;
     bool m_focusLost = false;
     InputBindings m_bindings;
-    CaptureState m_captureState = CaptureState::Idle;
-    InputBindings::Device m_captureDevice = InputBindings::Device::Key;
-    std::string m_captured;
+    BindingCapture m_bindingCapture = BindingCapture::Idle;
+    InputBindings::Device m_bindingCaptureDevice = InputBindings::Device::Key;
+    std::string m_bindingCaptured;
     Vec2 m_screenSize{1280.0f, 720.0f};
 };
 
