@@ -68,13 +68,7 @@ PlayerSettings PlayerSettings::read(const SettingsStore& store) {
     s.headBob = readSwitch(store, kHeadBobKey, true);
     s.invertLook = readSwitch(store, kInvertLookKey, false);
     s.subtitles = readSwitch(store, kSubtitlesKey, false);
-    if (store.hasKey(kFrameCapKey)) {
-        const int cap = store.getInt(kFrameCapKey, kDefaultFrameCap);
-        s.frameCap = usableFrameCap(cap);
-        if (s.frameCap != cap)
-            log::warn("settings", "\"{}\" = {} is outside {}..{} (or 0 for none); at most {} frames a second", kFrameCapKey,
-                      cap, kMinFrameCap, kMaxFrameCap, s.frameCap);
-    }
+    s.frameCap = DisplaySettings::read(store).frameCap;
     return s;
 }
 

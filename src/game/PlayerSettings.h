@@ -7,12 +7,15 @@
 //   "gloam.headBob"      int 0/1        the eye bobs as the player walks
 //   "gloam.invertLook"   int 0/1        moving the mouse or stick up looks down
 //   "gloam.subtitles"    int 0/1        captions for the sounds that tell of danger
-//   "gloam.frameCap"     int            frames a second at most, 10..1000, or 0 for none;
-//                                       the window reads it when it opens
+//   "gloam.frameCap"     int            frames a second at most, 10..1000, or 0 for none:
+//                                       the run time's own (DisplaySettings), which the
+//                                       window reads when it opens
 //
 // A missing key gives the default; a stored value out of range is brought into it and
 // one that is no number replaced by the default, each with a log line. The panels of the
 // menu and of the pause read, change, store and apply them through this record.
+
+#include "platform/app/DisplaySettings.h"
 
 #include <array>
 #include <string_view>
@@ -28,14 +31,14 @@ struct PlayerSettings {
     static constexpr std::string_view kHeadBobKey = "gloam.headBob";
     static constexpr std::string_view kInvertLookKey = "gloam.invertLook";
     static constexpr std::string_view kSubtitlesKey = "gloam.subtitles";
-    static constexpr std::string_view kFrameCapKey = "gloam.frameCap";
+    static constexpr std::string_view kFrameCapKey = DisplaySettings::kFrameCapKey;
 
     static constexpr float kMinFieldOfView = 50.0f;
     static constexpr float kMaxFieldOfView = 90.0f;
     static constexpr float kDefaultFieldOfView = 65.0f;  // the player's camera as placed
-    static constexpr int kDefaultFrameCap = 60;
-    static constexpr int kMinFrameCap = 10;
-    static constexpr int kMaxFrameCap = 1000;
+    static constexpr int kDefaultFrameCap = DisplaySettings::kDefaultFrameCap;
+    static constexpr int kMinFrameCap = DisplaySettings::kMinFrameCap;
+    static constexpr int kMaxFrameCap = DisplaySettings::kMaxFrameCap;
     // The caps a panel offers, in its order; 0 is none.
     static constexpr std::array<int, 5> kFrameCapChoices{30, 60, 120, 144, 0};
 

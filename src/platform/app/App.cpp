@@ -1,5 +1,7 @@
 #include "platform/app/App.h"
 
+#include "platform/app/DisplaySettings.h"
+#include "platform/app/FramePacer.h"
 #include "platform/app/GameRecording.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/StateDump.h"
@@ -74,12 +76,13 @@ void keepRecording(const GameRecorder& recorder, const std::string& dataDir) {
     if (recorder.save(path)) log::info("replay", "{} frames recorded to {}", recorder.frames(), path);
 }
 
-std::unique_ptr<WindowBackend> openWindow(const CommandLine& cl, bool touch, bool hidden) {
+std::unique_ptr<WindowBackend> openWindow(const CommandLine& cl, bool touch, bool hidden, float renderScale = 1.0f) {
     WindowOptions options;
     options.width = cl.width;
     options.height = cl.height;
     options.touchMode = touch;
     options.hidden = hidden;
+    options.renderScale = renderScale;
     WindowFailure failure = WindowFailure::None;
     std::string reason;
     std::unique_ptr<WindowBackend> window = WindowBackend::create(options, &failure, &reason);
@@ -171,10 +174,19 @@ int runWindowed(const CommandLine& cl) {
     // With --touch the game plays as on a phone whatever is pressed; otherwise the input
     // mode follows the device used last.
     if (cl.touch) runtime.input().pinMode(InputMode::Touch);
+    // Read once, before the first frame.
+    const DisplaySettings display = DisplaySettings::read(runtime.settings());
     // A timed run that only wants its picture needs no window on the screen.
-    std::unique_ptr<WindowBackend> window = openWindow(cl, cl.touch, !cl.screenshotFile.empty() && cl.seconds.has_value());
+    std::unique_ptr<WindowBackend> window =
+        openWindow(cl, cl.touch, !cl.screenshotFile.empty() && cl.seconds.has_value(), display.renderScale);
     if (!window) return 2;
     runtime.setBackend(window.get());
+    if (display.frameCap > 0)
+        log::info("window", "the 3-D view at {:.0f}% of the window's resolution; at most {} frames a second",
+                  display.renderScale * 100.0f, display.frameCap);
+    else
+        log::info("window", "the 3-D view at {:.0f}% of the window's resolution; no cap on frames a second",
+                  display.renderScale * 100.0f);
     GameRecorder recorder;
     if (!startScene(cl, runtime, script, recorder, true)) return 2;
     if (cl.seconds) {
@@ -182,12 +194,14 @@ int runWindowed(const CommandLine& cl) {
         runFixedFrames(cl, runtime, [&] { return window->closeRequested(); });
     } else {
         using Clock = std::chrono::steady_clock;
+        FramePacer pacer(display.frameCap);
         auto last = Clock::now();
         while (!runtime.quitRequested() && !window->closeRequested()) {
             auto now = Clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             runtime.step(dt);
+            pacer.wait();
         }
     }
     keepRecording(recorder, dataDir);
