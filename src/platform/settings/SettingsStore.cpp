@@ -425,6 +425,10 @@ void SettingsStore::setFloat(std::string_view key, float value) { write(key, val
 void SettingsStore::setString(std::string_view key, std::string_view value) { write(key, std::string(value)); }
 
 void SettingsStore::setBatch(std::initializer_list<Write> writes) {
+    setBatch(std::span<const Write>(writes.begin(), writes.size()));
+}
+
+void SettingsStore::setBatch(std::span<const Write> writes) {
     std::lock_guard lock(m_mutex);
     if (!m_set) return;
     // IMMEDIATE takes the write lock at once, so the batch cannot fail half-way on a lock.

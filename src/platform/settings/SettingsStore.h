@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -68,6 +69,7 @@ public:
     // Writes every entry, in order, in one transaction: whatever happens to the process, the
     // store then holds all of them or none. A failure writes a log line and keeps none.
     void setBatch(std::initializer_list<Write> writes);
+    void setBatch(std::span<const Write> writes);
 
     void deleteKey(std::string_view key);
     // Removes every entry, including those the run time keeps in the store for itself.

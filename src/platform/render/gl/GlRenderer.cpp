@@ -71,7 +71,7 @@ bool Renderer::init(float dpiScale) {
     m_su = {s.uniform("uModel"),     s.uniform("uNormalMatrix"), s.uniform("uViewProjection"), s.uniform("uTiling"),
             s.uniform("uLightCounts"), s.uniform("uLightIndex"),  s.uniform("uColor"),          s.uniform("uEmission"),
             s.uniform("uTexture"),   s.uniform("uAmbient"),      s.uniform("uFogColor"),       s.uniform("uFogDensity"),
-            s.uniform("uCameraPosition")};
+            s.uniform("uCameraPosition"), s.uniform("uInverseGamma")};
     const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
     if (block == GL_INVALID_INDEX) {
         log::error("render", "the surface shader has no light block");
@@ -165,6 +165,7 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
     m_lastFrame = now;
 
     m_stats = {};
+    m_gamma = runtime.displayGamma();
     const int width = std::max(1, static_cast<int>(drawable.x));
     const int height = std::max(1, static_cast<int>(drawable.y));
     drawable = Vec2(static_cast<float>(width), static_cast<float>(height));
@@ -274,6 +275,7 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
     setUniform(m_su.ambient, rgb(ambient));
     setUniform(m_su.fogColor, rgb(fogColor));
     setUniform(m_su.fogDensity, settings ? settings->safeFogDensity() : RenderSettings::kDefaultFogDensity);
+    setUniform(m_su.inverseGamma, 1.0f / m_gamma);
     setUniform(m_su.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     drawSorted();

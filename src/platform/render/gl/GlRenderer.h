@@ -109,6 +109,7 @@ private:
     struct SurfaceUniforms {
         GLint model, normalMatrix, viewProjection, tiling, lightCounts, lightIndex, color, emission, texture, ambient,
             fogColor, fogDensity, cameraPosition;
+        GLint inverseGamma;
     } m_su{};
     struct PostUniforms {
         GLint scene, source, effects, time, exposure, contrast, saturation, tint, toneMapping, vignette, aberration,
@@ -134,6 +135,7 @@ private:
     RenderStats m_stats;
     bool m_statsVisible = false;
     float m_dpiScale = 1.0f;
+    float m_gamma = 1.0f;  // the run time's brightness, taken at each frame
     float m_renderScale = 1.0f;
     std::chrono::steady_clock::time_point m_lastFrame{};
     double m_statsClock = 0;

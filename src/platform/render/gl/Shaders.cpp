@@ -45,6 +45,7 @@ uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCameraPosition;
+uniform float uInverseGamma;  // the brightness: 1 / gamma
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -107,7 +108,8 @@ void main() {
     }
     lit += uEmission;
     float fog = uFogDensity * eyeDistance;
-    fragColor = vec4(mix(uFogColor, lit, exp(-fog * fog)), 1.0);
+    vec3 shown = mix(uFogColor, lit, exp(-fog * fog));
+    fragColor = vec4(pow(max(shown, vec3(0.0)), vec3(uInverseGamma)), 1.0);
 }
 )";
 
