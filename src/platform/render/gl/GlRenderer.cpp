@@ -13,6 +13,7 @@
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/OverlayPass.h"
 #include "platform/render/gl/Shaders.h"
+#include "platform/render/gl/SkinBinding.h"
 #include "platform/render/gl/TextDrawer.h"
 
 #include <fmt/format.h>
@@ -77,6 +78,8 @@ bool Renderer::init(float dpiScale) {
         return false;
     }
     glUniformBlockBinding(s.id(), block, 0);
+    m_skin = std::make_unique<SkinBinding>();
+    if (!m_skin->init(s.id())) return false;
     const Program& p = *m_post;
     m_pu = {p.uniform("uScene"),      p.uniform("uSource"),     p.uniform("uEffects"),   p.uniform("uTime"),
             p.uniform("uExposure"),   p.uniform("uContrast"),   p.uniform("uSaturation"), p.uniform("uTint"),
@@ -295,6 +298,7 @@ void Renderer::drawSorted() {
         if (!gm || gm->indexCount == 0) continue;
         const Material* m = r.material;
         const Mat4& model = r.transform().localToWorld();
+        m_skin->bind(r);
         setUniform(m_su.model, model);
         const glm::mat3 linear(model);
         setUniform(m_su.normalMatrix, glm::transpose(glm::inverse(linear)));
@@ -427,6 +431,7 @@ const Renderer::GpuMesh* Renderer::gpuMesh(const Mesh& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    m_skin->upload(mesh);
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh.indices.size());
     return &g;

@@ -28,6 +28,7 @@ namespace gloam::gl {
 
 class OverlayPass;
 class Program;
+class SkinBinding;
 class TextDrawer;
 
 struct RenderStats {
@@ -88,6 +89,7 @@ private:
     GLuint gpuTexture(const Texture* texture);
 
     std::unique_ptr<Program> m_surface;
+    std::unique_ptr<SkinBinding> m_skin;
     std::unique_ptr<Program> m_post;
     std::unique_ptr<TextDrawer> m_text;
     struct SurfaceUniforms {
