@@ -78,6 +78,17 @@ struct PathWalk {
     }
 };
 
+// The section a part's rows give at t, straight between the rows either side.
+Section rowAt(const std::vector<Section>& rows, float t) {
+    for (size_t k = 1; k < rows.size(); ++k)
+        if (t <= rows[k].t) {
+            const float span = rows[k].t - rows[k - 1].t;
+            const float x = span > 0 ? (t - rows[k - 1].t) / span : 0.0f;
+            return {t, glm::mix(rows[k - 1].size, rows[k].size, x), glm::mix(rows[k - 1].offset, rows[k].offset, x)};
+        }
+    return {t, rows.back().size, rows.back().offset};
+}
+
 Vec3 across(Vec3 t, Vec3 hint) {
     Vec3 y = hint - t * glm::dot(hint, t);
     if (glm::dot(y, y) < 1e-8f) {
@@ -93,12 +104,25 @@ void buildPart(const Part& part, Mesh& out) {
     if (walk.total <= 0) return;
     const std::vector<Vec2> outline = part.outline.size() >= 3 ? part.outline : meshgen::ellipse(12);
 
+    // Sections of its own at every hand-over between bones and either side of it, so joints
+    // bend over the blend's width instead of stretching one long band.
+    std::vector<Section> rows = part.sections;
+    for (size_t j = 1; j < walk.boneStart.size(); ++j)
+        for (float d : {-part.blend, 0.0f, part.blend}) {
+            const float t = (walk.boneStart[j] + d) / walk.total;
+            if (t <= part.sections.front().t || t >= part.sections.back().t) continue;
+            rows.push_back(rowAt(part.sections, t));
+        }
+    std::sort(rows.begin(), rows.end(), [](const Section& a, const Section& b) { return a.t < b.t; });
+    rows.erase(std::unique(rows.begin(), rows.end(), [](const Section& a, const Section& b) { return b.t - a.t < 1e-4f; }),
+               rows.end());
+
     // The sections' frames along the path, carried like the loft's, for their offsets.
     std::vector<meshgen::LoftSection> sections;
     std::vector<float> sectionAt;
     Vec3 y = Vec3(0.0f);
-    for (size_t k = 0; k < part.sections.size(); ++k) {
-        const Section& s = part.sections[k];
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const Section& s = rows[k];
         const float at = std::clamp(s.t, 0.0f, 1.0f) * walk.total;
         const float step = walk.total * 0.01f;
         Vec3 t = walk.pointAt(part, std::min(at + step, walk.total)) - walk.pointAt(part, std::max(at - step, 0.0f));
