@@ -211,7 +211,7 @@ void holdTrunkAndHead(Pose& p, const Rig& r, float hipsPitch, float spinePitch, 
 }
 
 struct Arms {
-    float upperPitch = 0, roll = 6, forePitch = -8, handPitch = 0, fingerCurl = 15, shrug = 0;
+    float upperPitch = 0, roll = 3, forePitch = -8, handPitch = 0, fingerCurl = 15, shrug = 0;
 };
 void placeArm(Pose& p, const Side& arm, int side, const Arms& a) {
     const float out = side == 0 ? -1.0f : 1.0f;  // the left arm's outside is -x
@@ -270,7 +270,7 @@ void gait(const ProceduralMotion& m, const Rig& r, float t, Pose& p) {
         a.upperPitch = m.armSwing * swing - (flight ? 25.0f : 4.0f);
         a.forePitch = -8.0f - (flight ? 35.0f : 10.0f) * (0.5f + 0.5f * std::cos(kTwoPi * (phase - m.armLag - 0.12f) + (k == 0 ? 0.0f : kPi)));
         a.handPitch = 8.0f * std::cos(kTwoPi * (phase - m.armLag - 0.2f) + (k == 0 ? 0.0f : kPi));
-        a.roll = flight ? 14.0f : 6.0f;
+        a.roll = flight ? 12.0f : 3.0f;
         a.fingerCurl = flight ? 35.0f : 18.0f;
         a.shrug = 2.0f * swing;
         placeArm(p, r.side[k], k, a);
@@ -329,33 +329,34 @@ void lunge(const ProceduralMotion& m, const Rig& r, float t, Pose& p) {
     auto tremble = [&](int k) { return shake * std::sin(t * 71.0f + static_cast<float>(k) * 1.7f) * std::sin(t * 23.0f + static_cast<float>(k)); };
 
     const Vec3 hipsRest = s.bones()[static_cast<size_t>(r.hips)].position;
-    p.hips = hipsRest + Vec3(0, -m.crouch - 0.1f * gather - 0.14f * strike, m.reach * strike + 0.08f * hold);
-    const float hipsPitch = m.lean * 0.2f + 12.0f * strike + 6.0f * gather;
+    p.hips = hipsRest + Vec3(0, -m.crouch - 0.1f * gather - 0.1f * strike, m.reach * strike + 0.06f * hold);
+    const float hipsPitch = m.lean * 0.2f + 8.0f * strike + 4.0f * gather;
     p.turn(r.hips, {hipsPitch, 0, 0});
     // The left foot steps in with the strike; the right one stays and rises onto its toes.
     for (int k = 0; k < 2; ++k) {
         const FootRest rest = footRest(s, r.side[k]);
         const float step = k == 0 ? smooth01(0.1f, 0.34f, t) : 0.0f;
         const float lift = k == 0 ? 0.12f * std::sin(kPi * step) : 0.0f;
-        const float pitch = k == 0 ? 0.0f : 30.0f * strike;
+        const float pitch = k == 0 ? 0.0f : 25.0f * strike;
         const Vec3 ball = rest.ball + Vec3(0, lift, m.reach * 1.1f * step);
         placeLeg(p, r.side[k], ankleOver(rest, ball, pitch), pitch, -pitch);
     }
-    const float spinePitch = m.lean * 0.4f + 22.0f * strike + 8.0f * gather;
-    const float chestPitch = m.lean * 0.4f + 18.0f * strike - 6.0f * gather;
-    const float neckPitch = m.lean * 0.1f + 16.0f * strike;
+    const float spinePitch = m.lean * 0.4f + 6.0f * strike + 8.0f * gather;
+    const float chestPitch = m.lean * 0.4f + 6.0f * strike - 6.0f * gather;
+    const float neckPitch = m.lean * 0.1f + 4.0f * strike;
     // The head comes up to face what it lunges at, cocked, creeping further over.
-    const Vec3 head(-18.0f * gather - 8.0f * strike + tremble(0), tremble(1), 16.0f * hold + tremble(2) * 0.5f);
-    holdTrunkAndHead(p, r, hipsPitch, spinePitch, chestPitch, neckPitch, m.headPitch * (1 - strike) - 12.0f * strike, head,
+    const Vec3 head(-18.0f * gather + tremble(0), tremble(1), 14.0f * hold + tremble(2) * 0.5f);
+    holdTrunkAndHead(p, r, hipsPitch, spinePitch, chestPitch, neckPitch, m.headPitch * (1 - strike) - 15.0f * strike, head,
                      0, m.jaw * smooth01(0.16f, 0.34f, t) + tremble(3) * 1.5f);
+    // The arms fly up and forward, bent, the hands spread either side of its face.
     for (int k = 0; k < 2; ++k) {
         Arms a;
-        a.upperPitch = 25.0f * gather - 95.0f * strike + tremble(4 + k);
-        a.roll = 8.0f + 24.0f * strike;
-        a.forePitch = -10.0f - 20.0f * strike + 15.0f * gather;
-        a.handPitch = -25.0f * strike;
+        a.upperPitch = 25.0f * gather - 50.0f * strike + tremble(4 + k);
+        a.roll = 8.0f + 12.0f * strike;
+        a.forePitch = -10.0f - 80.0f * strike + 15.0f * gather;
+        a.handPitch = -30.0f * strike;
         a.fingerCurl = 15.0f - 30.0f * smooth01(0.12f, 0.3f, t) + 55.0f * smooth01(0.4f, 0.7f, t) + tremble(6 + k);
-        a.shrug = 10.0f * strike;
+        a.shrug = 12.0f * strike;
         placeArm(p, r.side[k], k, a);
     }
 }

@@ -374,6 +374,8 @@ GLOAM_COMPONENT_BEGIN(StateAnimator)
     t.state("m_fromName", &StateAnimator::m_fromName);
     t.state("m_fade", &StateAnimator::m_fade);
     t.op("Play", &StateAnimator::play);
+    t.op("SetTrue", &StateAnimator::setTrue);
+    t.op("SetFalse", &StateAnimator::setFalse);
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

@@ -101,6 +101,9 @@ public:
 
     // Jumps to the state at its start.
     void play(std::string_view stateName);
+    // For scene events, which pass one word: switch a bool parameter on or off by name.
+    void setTrue(std::string_view name) { setBool(name, true); }
+    void setFalse(std::string_view name) { setBool(name, false); }
     const std::string& currentState() const { return m_stateName; }
     // Seconds the current state has played (scaled by its speed).
     double stateTime() const { return m_stateTime; }
