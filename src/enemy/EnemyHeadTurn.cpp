@@ -21,7 +21,8 @@ void EnemyHeadTurn::awake() {
 void EnemyHeadTurn::update() {
     const Enemy* enemy = m_enemy.get();
     const PlayerController* player = m_player.get();
-    const bool looking = enemy && player && enemy->seePlayer && !player->lockedByDying;
+    // A held player (caught, or the game over) is no longer watched: the catch has the head.
+    const bool looking = enemy && player && enemy->seePlayer && !player->locked && !player->lockedByDying;
     const float dt = runtime().time().deltaTime;
     const float step = m_turnTime > 0 ? dt / m_turnTime : 1.0f;
     m_weight = std::clamp(m_weight + (looking ? step : -step), 0.0f, 1.0f);
@@ -61,7 +62,8 @@ void EnemyHeadTurn::turnBone(Transform& bone, int slot, Vec3 target, float share
         }
     }
     bone.setLocalRotation(turned);
-    m_written[slot] = turned;
+    // As the transform keeps it (normalised), so the next frame's comparison holds.
+    m_written[slot] = bone.localRotation();
     m_touched[slot] = true;
 }
 

@@ -2,7 +2,7 @@
 // Turns the monster's head toward the player while it sees or follows the player, on top of
 // whatever its animator plays: the neck takes a share of the turn and the skull the rest, up
 // to `m_maxTurn` degrees from where the animation points it, easing in and out over
-// `m_turnTime`. Once the game is over for the player (caught, or won) it lets go, so the
+// `m_turnTime`. Once the player is held (caught, or the game over) it lets go, so the
 // catch's own animation has the head. Sits on the monster after its animators, so it turns
 // the pose they have just set.
 

@@ -21,6 +21,7 @@ class EnemyHeadlessTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
+        log::clearRecent();  // the dump's log is the process's last lines, other tests' included
         char pattern[] = "/tmp/gloam-enemy-XXXXXX";
         const char* made = mkdtemp(pattern);
         ASSERT_NE(made, nullptr);
