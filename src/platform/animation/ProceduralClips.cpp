@@ -329,7 +329,7 @@ void lunge(const ProceduralMotion& m, const Rig& r, float t, Pose& p) {
     auto tremble = [&](int k) { return shake * std::sin(t * 71.0f + static_cast<float>(k) * 1.7f) * std::sin(t * 23.0f + static_cast<float>(k)); };
 
     const Vec3 hipsRest = s.bones()[static_cast<size_t>(r.hips)].position;
-    p.hips = hipsRest + Vec3(0, -m.crouch - 0.1f * gather - 0.1f * strike, m.reach * strike + 0.06f * hold);
+    p.hips = hipsRest + Vec3(0, -m.crouch - 0.1f * gather - 0.06f * strike, m.reach * strike + 0.06f * hold);
     const float hipsPitch = m.lean * 0.2f + 8.0f * strike + 4.0f * gather;
     p.turn(r.hips, {hipsPitch, 0, 0});
     // The left foot steps in with the strike; the right one stays and rises onto its toes.
@@ -346,7 +346,7 @@ void lunge(const ProceduralMotion& m, const Rig& r, float t, Pose& p) {
     const float neckPitch = m.lean * 0.1f + 4.0f * strike;
     // The head comes up to face what it lunges at, cocked, creeping further over.
     const Vec3 head(-18.0f * gather + tremble(0), tremble(1), 14.0f * hold + tremble(2) * 0.5f);
-    holdTrunkAndHead(p, r, hipsPitch, spinePitch, chestPitch, neckPitch, m.headPitch * (1 - strike) - 15.0f * strike, head,
+    holdTrunkAndHead(p, r, hipsPitch, spinePitch, chestPitch, neckPitch, m.headPitch * (1 - strike) - 32.0f * strike, head,
                      0, m.jaw * smooth01(0.16f, 0.34f, t) + tremble(3) * 1.5f);
     // The arms fly up and forward, bent, the hands spread either side of its face.
     for (int k = 0; k < 2; ++k) {

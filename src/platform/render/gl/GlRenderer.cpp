@@ -104,6 +104,10 @@ bool Renderer::init(float dpiScale) {
     m_viewSlots.reserve(shaders::kMaxViewLights);
     m_lightData.assign(static_cast<size_t>(shaders::kMaxViewLights) * kFloatsPerLight, 0.0f);
     m_order.reserve(4096);
+    m_alpha.reserve(256);
+    m_additive.reserve(256);
+    m_picked.reserve(256);
+    m_farFirst.reserve(256);
     m_meshes.reserve(256);
     m_textures.reserve(256);
     m_overlays.reserve(8);
@@ -242,6 +246,7 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSetting
     const LayerMask overlay{camera.cullingMask.bits & camera.overlayLayers.bits};
     sortVisible(world, frustum, eye);
     size_t shown = m_order.size();
+    takeOutBlended(eye);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -261,12 +266,15 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSetting
     setUniform(m_su.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     drawSorted();
+    drawBlended();
     if (overlay.bits) {
         sortVisible(overlay, frustum, eye);
         shown += m_order.size();
         if (!m_order.empty()) {
             glClear(GL_DEPTH_BUFFER_BIT);  // nothing of the world hides them
+            takeOutBlended(eye);
             drawSorted();
+            drawBlended();
         }
     }
     m_stats.culled += static_cast<int>(m_list.draws().size() - shown);
@@ -308,7 +316,8 @@ void Renderer::drawSorted() {
             mirroredWinding = mirrored;
         }
         const Color c = m ? m->color : kMissingMaterialColor;
-        setUniform(m_su.color, Vec4(c.r, c.g, c.b, c.a));
+        // Only a blended material covers by its alpha; an opaque one writes a solid 1.
+        setUniform(m_su.color, Vec4(c.r, c.g, c.b, m && m->blend != BlendMode::Opaque ? c.a : 1.0f));
         setUniform(m_su.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
         setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
         glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));

@@ -84,6 +84,10 @@ private:
     // Draws m_order with the surface program in use.
     void drawSorted();
     void composite(const CameraItem& item, Vec4 rect, Vec2 drawable, float time);
+    // Takes the blended objects out of m_order into m_alpha (farthest first) and m_additive.
+    void takeOutBlended(Vec3 eye);
+    // Draws them over the opaque view: alpha ones, then additive ones, without writing depth.
+    void drawBlended();
     void drawStats(Vec2 drawable);
     const GpuMesh* gpuMesh(const Mesh& mesh);
     GLuint gpuTexture(const Texture* texture);
@@ -113,6 +117,8 @@ private:
     std::vector<int> m_viewSlots;
     std::vector<float> m_lightData;
     std::vector<SortEntry> m_order;
+    std::vector<SortEntry> m_alpha, m_additive;
+    std::vector<int> m_picked, m_farFirst;
     std::unordered_map<uint64_t, GpuMesh> m_meshes;
     std::unordered_map<uint64_t, GpuTexture> m_textures;
     std::vector<OverlayPass*> m_overlays;

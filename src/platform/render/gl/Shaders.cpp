@@ -90,7 +90,7 @@ void main() {
     }
     lit += uEmission;
     float fog = uFogDensity * eyeDistance;
-    fragColor = vec4(mix(uFogColor, lit, exp(-fog * fog)), 1.0);
+    fragColor = vec4(mix(uFogColor, lit, exp(-fog * fog)), albedo.a);
 }
 )";
 
