@@ -84,13 +84,13 @@ private:
     // Draws m_order with the surface program in use.
     void drawSorted();
     void composite(const CameraItem& item, Vec4 rect, Vec2 drawable, float time);
+    void drawStats(Vec2 drawable);
+    const GpuMesh* gpuMesh(const Mesh& mesh);
+    GLuint gpuTexture(const Texture* texture);
     // Takes the blended objects out of m_order into m_alpha (farthest first) and m_additive.
     void takeOutBlended(Vec3 eye);
     // Draws them over the opaque view: alpha ones, then additive ones, without writing depth.
     void drawBlended();
-    void drawStats(Vec2 drawable);
-    const GpuMesh* gpuMesh(const Mesh& mesh);
-    GLuint gpuTexture(const Texture* texture);
 
     std::unique_ptr<Program> m_surface;
     std::unique_ptr<SkinBinding> m_skin;
