@@ -52,6 +52,7 @@ TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
         {{"--size", "10x10"}, "--size takes"},
         {{"--scene"}, "needs a value"},
         {{"--frobnicate"}, "unknown option"},
+        {{"--replay", "a.replay", "--input", "in.txt"}, "--replay plays the recorded input"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -1,5 +1,6 @@
 #include "platform/app/App.h"
 
+#include "platform/app/GameRecording.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/StateDump.h"
 #include "platform/app/WindowBackend.h"
@@ -8,10 +9,12 @@
 #include "platform/input/Input.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Texts.h"
 #include "platform/services/Services.h"
 #include "platform/ui/UIEventSystem.h"
 
 #include <chrono>
+#include <thread>
 
 #include <cmath>
 #include <cstdio>
@@ -40,15 +43,54 @@ bool loadScript(const CommandLine& cl, InputScript& script) {
     return false;
 }
 
-bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script) {
+RecordingHeader recordingHeaderOf(const CommandLine& cl, bool windowed) {
+    RecordingHeader h;
+    h.seed = cl.seed;
+    h.scene = cl.scene.empty() ? kStartSceneName : cl.scene;
+    h.touch = cl.touch;
+    h.windowed = windowed;
+    return h;
+}
+
+// The recording starts before the first scene loads, so the store and the input model it
+// keeps are those the scene's first hooks saw.
+bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script, GameRecorder& recorder, bool windowed) {
     configureServices(runtime, assetsRoot(), dataDirOf(cl));
-    const std::string scene = cl.scene.empty() ? kStartSceneName : cl.scene;
-    if (!runtime.scenes().loadNow(scene, nullptr)) {
-        std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", scene.c_str());
+    const RecordingHeader header = recordingHeaderOf(cl, windowed);
+    recorder.begin(runtime, header, &script);
+    if (!runtime.scenes().loadNow(header.scene, nullptr)) {
+        std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", header.scene.c_str());
         return false;
     }
-    runtime.setInputHook([&script](Runtime& rt) { script.apply(rt); });
+    runtime.setInputHook([&script, &recorder](Runtime& rt) {
+        script.apply(rt);
+        recorder.recordFrame(rt);
+    });
     return true;
+}
+
+void keepRecording(const GameRecorder& recorder, const std::string& dataDir) {
+    const std::string path = dataDir + "/" + kLastGameFile;
+    if (recorder.save(path)) log::info("replay", "{} frames recorded to {}", recorder.frames(), path);
+}
+
+std::unique_ptr<WindowBackend> openWindow(const CommandLine& cl, bool touch, bool hidden) {
+    WindowOptions options;
+    options.width = cl.width;
+    options.height = cl.height;
+    options.touchMode = touch;
+    options.hidden = hidden;
+    WindowFailure failure = WindowFailure::None;
+    std::string reason;
+    std::unique_ptr<WindowBackend> window = WindowBackend::create(options, &failure, &reason);
+    if (!window && failure == WindowFailure::NoDisplay) {
+        std::fprintf(stderr, "gloam: no display to open a window on (%s); use --headless --seconds S to run without one\n",
+                     reason.c_str());
+    } else if (!window) {
+        std::fprintf(stderr, "gloam: no window could be opened (no display or no OpenGL 3.3); "
+                             "use --headless --seconds S to run without one\n");
+    }
+    return window;
 }
 
 // Whole frames of the fixed step until the requested game time has been simulated.
@@ -69,6 +111,20 @@ int runValidate() {
     }
     Runtime runtime;
     int bad = 0;
+    // The language tables first, so the scenes below are read against the same tables.
+    {
+        std::vector<DocError> errors, warnings;
+        runtime.texts().loadFolder(assetsRoot() + "/texts", errors);
+        runtime.texts().check(errors, warnings);
+        for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
+        for (auto w : warnings) {
+            w.message = "warning: " + w.message;
+            std::printf("%s\n", w.text().c_str());
+        }
+        std::printf("validate: %zu languages, %zu errors, %zu warnings\n", runtime.texts().names().size(),
+                    errors.size(), warnings.size());
+        if (!errors.empty()) ++bad;
+    }
     for (const std::string& name : names) {
         std::vector<DocError> errors;
         if (!runtime.scenes().validate(name, errors)) {
@@ -96,10 +152,12 @@ int runHeadless(const CommandLine& cl) {
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
     if (cl.touch) runtime.input().pinMode(InputMode::Touch);
-    if (!startScene(cl, runtime, script)) return 2;
+    GameRecorder recorder;
+    if (!startScene(cl, runtime, script, recorder, false)) return 2;
     runFixedFrames(cl, runtime, [] { return false; });
     log::info("run", "headless run ended after {} frames ({:.3f} s of run time)", runtime.time().frameCount,
               runtime.time().unscaledTime);
+    keepRecording(recorder, dataDir);
     if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) return 2;
     return 0;
 }
@@ -113,27 +171,12 @@ int runWindowed(const CommandLine& cl) {
     // With --touch the game plays as on a phone whatever is pressed; otherwise the input
     // mode follows the device used last.
     if (cl.touch) runtime.input().pinMode(InputMode::Touch);
-    WindowOptions options;
-    options.width = cl.width;
-    options.height = cl.height;
-    options.touchMode = cl.touch;
     // A timed run that only wants its picture needs no window on the screen.
-    options.hidden = !cl.screenshotFile.empty() && cl.seconds.has_value();
-    WindowFailure failure = WindowFailure::None;
-    std::string reason;
-    std::unique_ptr<WindowBackend> window = WindowBackend::create(options, &failure, &reason);
-    if (!window && failure == WindowFailure::NoDisplay) {
-        std::fprintf(stderr, "gloam: no display to open a window on (%s); use --headless --seconds S to run without one\n",
-                     reason.c_str());
-        return 2;
-    }
-    if (!window) {
-        std::fprintf(stderr, "gloam: no window could be opened (no display or no OpenGL 3.3); "
-                             "use --headless --seconds S to run without one\n");
-        return 2;
-    }
+    std::unique_ptr<WindowBackend> window = openWindow(cl, cl.touch, !cl.screenshotFile.empty() && cl.seconds.has_value());
+    if (!window) return 2;
     runtime.setBackend(window.get());
-    if (!startScene(cl, runtime, script)) return 2;
+    GameRecorder recorder;
+    if (!startScene(cl, runtime, script, recorder, true)) return 2;
     if (cl.seconds) {
         // A timed run steps the fixed frame time, as a headless run does, so it repeats.
         runFixedFrames(cl, runtime, [&] { return window->closeRequested(); });
@@ -147,6 +190,7 @@ int runWindowed(const CommandLine& cl) {
             runtime.step(dt);
         }
     }
+    keepRecording(recorder, dataDir);
     int rc = 0;
     if (!cl.screenshotFile.empty() && !window->saveScreenshot(cl.screenshotFile)) rc = 2;
     if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) rc = 2;
@@ -154,8 +198,55 @@ int runWindowed(const CommandLine& cl) {
     return rc;
 }
 
+int runReplay(const CommandLine& cl) {
+    GameReplay replay;
+    std::vector<std::string> errors;
+    if (!replay.load(cl.replayFile, errors)) {
+        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        return 2;
+    }
+    const RecordingHeader& header = replay.header();
+    // The replay keeps its store in memory: it starts from the recorded one and leaves the
+    // player's own store as it is.
+    Runtime runtime({"", header.seed});
+    std::unique_ptr<WindowBackend> window;
+    if (!cl.headless) {
+        window = openWindow(cl, header.touch, !cl.screenshotFile.empty());
+        if (!window) return 2;
+        runtime.setBackend(window.get());
+    }
+    UIEventSystem::setMouseIsFinger(header.touch && header.windowed);
+    configureServices(runtime, assetsRoot(), dataDirOf(cl));
+    replay.prepare(runtime);
+    if (!runtime.scenes().loadNow(header.scene, nullptr)) {
+        std::fprintf(stderr, "gloam: cannot start the replay at scene '%s'\n", header.scene.c_str());
+        return 2;
+    }
+    runtime.setInputHook([&replay](Runtime& rt) { replay.applyFrame(rt); });
+    using Clock = std::chrono::steady_clock;
+    auto due = Clock::now();
+    for (uint64_t i = 0; i < replay.frames() && !runtime.quitRequested(); ++i) {
+        if (window && window->closeRequested()) break;
+        const float dt = replay.nextFrameTime();
+        runtime.step(dt);
+        // In a window the game is watched at the pace it was played.
+        if (window && cl.screenshotFile.empty()) {
+            due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(dt));
+            std::this_thread::sleep_until(due);
+        }
+    }
+    log::info("replay", "{} of {} recorded frames of '{}' played from {}", runtime.time().frameCount, replay.frames(),
+              header.scene, cl.replayFile);
+    int rc = 0;
+    if (window && !cl.screenshotFile.empty() && !window->saveScreenshot(cl.screenshotFile)) rc = 2;
+    if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) rc = 2;
+    runtime.setBackend(nullptr);
+    return rc;
+}
+
 int runApp(const CommandLine& cl) {
     if (cl.validate) return runValidate();
+    if (!cl.replayFile.empty()) return runReplay(cl);
     if (cl.headless) return runHeadless(cl);
     return runWindowed(cl);
 }

@@ -36,7 +36,7 @@ std::string usageText() {
   (no options)            play from the start scene in a window
   --scene NAME            start at that scene (a scene name, or the path of a scene file)
   --touch                 on-screen touch controls; the mouse acts as a finger
-  --headless              simulate without window or sound (needs --seconds)
+  --headless              simulate without window or sound (needs --seconds or --replay)
   --seconds S             simulate S seconds of game time, then stop
   --seed N                random seed (default 1)
   --step DT               fixed frame time of a headless run (default 1/60 s)
@@ -44,7 +44,9 @@ std::string usageText() {
   --dump-state FILE       at the end, write the whole scene state as JSON
   --screenshot FILE.png   render the last frame to a PNG (needs a display or Xvfb)
   --size WxH              window or screenshot size (default 1280x720)
-  --data-dir DIR          where the settings store and the log live
+  --data-dir DIR          where the settings store, the log and the last game's recording live
+  --replay FILE           play a recorded game again (windowed or headless); every game is
+                          recorded to DATA_DIR/last-game.replay
   --validate              load every scene file; print errors as file:line:column: message
   --version               show the version
   --help                  show this text
@@ -95,6 +97,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         else if (a == "--dump-state") { if (!value(cl.dumpStateFile)) return std::nullopt; }
         else if (a == "--screenshot") { if (!value(cl.screenshotFile)) return std::nullopt; }
         else if (a == "--data-dir") { if (!value(cl.dataDir)) return std::nullopt; }
+        else if (a == "--replay") { if (!value(cl.replayFile)) return std::nullopt; }
         else if (a == "--seconds") {
             double s = 0;
             if (!value(v)) return std::nullopt;
@@ -129,7 +132,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         }
     }
     if (cl.help || cl.version) return cl;  // nothing else is checked when only text is asked for
-    if (cl.headless && !cl.seconds) {
+    if (!cl.replayFile.empty() && !cl.inputFile.empty()) {
+        error = "--replay plays the recorded input; it takes no --input";
+        return std::nullopt;
+    }
+    if (cl.headless && !cl.seconds && cl.replayFile.empty()) {
         error = "--headless needs --seconds S";
         return std::nullopt;
     }

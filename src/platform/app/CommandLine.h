@@ -24,6 +24,7 @@ struct CommandLine {
     int width = 1280;
     int height = 720;
     std::string dataDir;           // empty = $XDG_DATA_HOME/gloam
+    std::string replayFile;        // play this recording instead of a new game
 };
 
 // Parses argv; on a bad argument returns nullopt and sets `error`.

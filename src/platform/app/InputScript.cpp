@@ -96,6 +96,7 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
         if (words.empty()) continue;
         ScriptEvent e;
         e.line = lineNo;
+        e.source = line;
         if (!toNumber(words[0].text, e.time) || e.time < 0) {
             fail("a line starts with its time in seconds (>= 0), not '" + words[0].raw + "'");
             continue;

@@ -14,6 +14,7 @@ struct ScriptEvent {
     int line = 0;
     std::string command;
     std::vector<std::string> args;
+    std::string source;  // the line as written
 };
 
 class InputScript {

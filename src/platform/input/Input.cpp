@@ -191,4 +191,40 @@ void Input::endFrame() {
     }
 }
 
+void Input::captureState(State& out) const {
+    out.axes = m_axes;
+    out.buttons = m_buttons;
+    out.keys = m_keys;
+    out.touches = m_touches;
+    out.mousePosition = m_mousePosition;
+    out.mouseDelta = m_mouseDelta;
+    std::copy(std::begin(m_mouse), std::end(m_mouse), out.mouse);
+    std::copy(std::begin(m_mouseDown), std::end(m_mouseDown), out.mouseDown);
+    std::copy(std::begin(m_mouseUp), std::end(m_mouseUp), out.mouseUp);
+    out.cursorLocked = m_cursorLocked;
+    out.mode = m_mode;
+    out.modePinned = m_modePinned;
+    out.modeChanges = m_modeChanges;
+    out.focusLost = m_focusLost;
+    out.screenSize = m_screenSize;
+}
+
+void Input::restoreState(const State& state) {
+    m_axes = state.axes;
+    m_buttons = state.buttons;
+    m_keys = state.keys;
+    m_touches = state.touches;
+    m_mousePosition = state.mousePosition;
+    m_mouseDelta = state.mouseDelta;
+    std::copy(std::begin(state.mouse), std::end(state.mouse), m_mouse);
+    std::copy(std::begin(state.mouseDown), std::end(state.mouseDown), m_mouseDown);
+    std::copy(std::begin(state.mouseUp), std::end(state.mouseUp), m_mouseUp);
+    m_cursorLocked = state.cursorLocked;
+    m_mode = state.mode;
+    m_modePinned = state.modePinned;
+    m_modeChanges = state.modeChanges;
+    m_focusLost = state.focusLost;
+    m_screenSize = state.screenSize;
+}
+
 }  // namespace gloam

@@ -93,7 +93,6 @@ public:
     // Frame boundary: "this frame" flags clear, ended touches drop, deltas reset.
     void endFrame();
 
-private:
     struct Axis {
         std::string name;
         float value = 0;
@@ -105,6 +104,30 @@ private:
         bool up = false;
         bool releaseAfterFrame = false;
     };
+    // Everything the devices, a script or the game put into the model, as it stands now:
+    // a recording keeps it frame by frame and a replay puts it back whole.
+    struct State {
+        std::vector<Axis> axes;
+        std::vector<Button> buttons;
+        std::vector<Button> keys;
+        std::vector<Touch> touches;
+        Vec2 mousePosition{0.0f};
+        Vec2 mouseDelta{0.0f};
+        bool mouse[3] = {};
+        bool mouseDown[3] = {};
+        bool mouseUp[3] = {};
+        bool cursorLocked = false;
+        InputMode mode = InputMode::Desktop;
+        bool modePinned = false;
+        uint32_t modeChanges = 0;
+        bool focusLost = false;
+        Vec2 screenSize{1280.0f, 720.0f};
+    };
+    // Copies into `out`, reusing its storage.
+    void captureState(State& out) const;
+    void restoreState(const State& state);
+
+private:
     Button* findButton(std::string_view name);
     const Button* findButton(std::string_view name) const;
     Button& button(std::string_view name);
