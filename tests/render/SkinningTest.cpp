@@ -214,6 +214,20 @@ TEST_F(SkinnedRendererTest, AFigureIsClosedAndEveryVertexFollowsBonesOfItsSkelet
     }
 }
 
+TEST_F(SkinnedRendererTest, AFigureTooBigToMakeIsRefusedBeforeItIsMade) {
+    std::string yaml = kBendScene;
+    const std::string small = "      skeleton: TestChain\n";
+    yaml.replace(yaml.find(small), small.size(), small + "      subdivide: 3\n");
+    yaml.replace(yaml.find("points: 8"), 9, "points: 64");
+    std::string row = "[0.5, 0.2, 0.2]";
+    for (int i = 1; i < 40; ++i) row += ", [0.5, 0.2, 0.2]";
+    yaml.replace(yaml.find("[0.5, 0.2, 0.2]"), 15, row);
+    std::vector<DocError> errors;
+    EXPECT_FALSE(runtime.scenes().loadFromText(yaml, "Huge", &errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().message.find("subdivide it less"), std::string::npos) << errors.front().text();
+}
+
 // ---- drawn ----
 
 class SkinnedDrawTest : public test::WindowFixture {};

@@ -11,6 +11,8 @@
 namespace gloam::figure {
 namespace {
 
+constexpr size_t kMaxFigureTriangles = 400000;
+
 float smooth01(float edge0, float edge1, float x) {
     if (edge1 <= edge0) return x < edge0 ? 0.0f : 1.0f;
     const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
@@ -480,6 +482,17 @@ bool build(const DocNode& n, LoadContext& ctx, Mesh& out) {
         }
     }
     if (ctx.errors().size() != errorsBefore) return false;
+    // About two triangles per outline point and section (joints add three sections each),
+    // four times over per level: refuse what would not fit in memory before making it.
+    size_t estimate = 0;
+    for (const Part& part : spec.parts)
+        estimate += (part.sections.size() + 3 * part.path.size() + 2) * part.outline.size() * 2 * (part.mirror ? 2 : 1);
+    for (const Copies& c : spec.copies) estimate += c.mesh->triangleCount() * c.placements.size() * (c.mirror ? 2 : 1);
+    if (estimate << (2 * spec.subdivide) > kMaxFigureTriangles) {
+        ctx.error(n, "this figure would have about " + std::to_string(estimate << (2 * spec.subdivide)) +
+                         " triangles, more than " + std::to_string(kMaxFigureTriangles) + "; subdivide it less");
+        return false;
+    }
     build(spec, out);
     return true;
 }
