@@ -96,7 +96,7 @@ static void BM_FrameWith40AnimatedSoundingWalkers(benchmark::State& state) {
         runtime.step(1.0f / 60);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(frames);
+    reportAllocations(state, allocations, frames);
     state.counters["voices"] = static_cast<double>(AudioWorld::of(scene)->voices().size());
 }
 BENCHMARK(BM_FrameWith40AnimatedSoundingWalkers)->Unit(benchmark::kMicrosecond);

@@ -79,17 +79,17 @@ static void BM_OutputUpdateWithMoreVoicesThanSources(benchmark::State& state) {
         return;
     }
     uint64_t frames = 0;
-    uint64_t allocations = 0;
+    AllocationCounts allocations;
     for (auto _ : state) {
         state.PauseTiming();
         room.next();
         state.ResumeTiming();
         AllocationScope scope;
         room.output->update(room.runtime);
-        allocations += scope.count();
+        allocations += scope.counts();
         ++frames;
     }
-    state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    reportAllocations(state, allocations, frames, "allocs_per_update");
     state.counters["voices"] = static_cast<double>(AudioWorld::of(*room.scene)->voices().size());
     state.counters["heard"] = static_cast<double>(room.output->heardCount());
 }

@@ -59,7 +59,7 @@ static void BM_FrameWith1000TickingComponents(benchmark::State& state) {
         runtime.step(1.0f / 60);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(frames);
+    reportAllocations(state, allocations, frames);
     state.counters["routines"] = static_cast<double>(scene.routines().activeCount());
 }
 BENCHMARK(BM_FrameWith1000TickingComponents)->Unit(benchmark::kMicrosecond);
@@ -105,7 +105,7 @@ static void BM_EventListCallsWithSeveralArguments(benchmark::State& state) {
         runtime.step(1.0f / 60);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(frames);
+    reportAllocations(state, allocations, frames);
     state.counters["calls_per_frame"] = 200;
 }
 BENCHMARK(BM_EventListCallsWithSeveralArguments)->Unit(benchmark::kMicrosecond);

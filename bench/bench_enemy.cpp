@@ -101,9 +101,10 @@ void runMonsters(benchmark::State& state, bool sweeping) {
         runtime.step(1.0f / 60);
         ++frames;
     }
-    const double all = static_cast<double>(allocations.count());
+    const AllocationCounts counts = allocations.counts();
+    const double all = static_cast<double>(counts.total());
     const double pool = static_cast<double>(routinePoolStats().allocatedFromSystem - poolBefore);
-    state.counters["allocs_per_frame"] = all / static_cast<double>(frames);
+    reportAllocations(state, counts, frames);
     state.counters["pool_growth_per_frame"] = pool / static_cast<double>(frames);
     state.counters["other_allocs_per_frame"] = (all - pool) / static_cast<double>(frames);
     state.counters["per_monster"] = benchmark::Counter(static_cast<double>(monsters),

@@ -36,8 +36,7 @@ static void BM_Floor1Frame(benchmark::State& state) {
         runtime.step(1.0f / 60);
         ++frames;
     }
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(allocations.count()) / static_cast<double>(frames ? frames : 1));
+    reportAllocations(state, allocations, frames);
 }
 BENCHMARK(BM_Floor1Frame)->Arg(0)->Arg(1)->Arg(2)->ArgName("group")->Unit(benchmark::kMicrosecond);
 

@@ -136,9 +136,7 @@ void BM_AgentsPathing(benchmark::State& state) {
         runtime.step(1.0f / 60);
         ++frames;
     }
-    // Read before the counters below allocate their entries.
-    const double allocsPerFrame = frames ? static_cast<double>(allocations.count()) / static_cast<double>(frames) : 0;
-    state.counters["allocs_per_frame"] = allocsPerFrame;
+    reportAllocations(state, allocations, frames);
     state.counters["agents"] = count;
     state.counters["per_agent"] =
         benchmark::Counter(static_cast<double>(frames) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -12,28 +12,13 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/SceneManager.h"
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace gloam::bench {
 namespace {
-
-// Bullet allocates through its own hook, not operator new: count it too.
-std::atomic<uint64_t> g_bulletAllocations{0};
-void* bulletAlloc(size_t size) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
-void bulletFree(void* p) { std::free(p); }
-const bool g_bulletCounted = [] {
-    btAlignedAllocSetCustom(bulletAlloc, bulletFree);
-    return true;
-}();
 
 // A repeatable stream of numbers in [0, 1).
 struct Lcg {
@@ -87,17 +72,15 @@ void BM_RaycastIn500Boxes(benchmark::State& state) {
     const LayerMask layers = LayerMask::of(layers::Walls);
     size_t i = 0, hits = 0;
     AllocationScope allocations;
-    const uint64_t bulletBefore = g_bulletAllocations.load();
     for (auto _ : state) {
         const Ray& r = rays[i++ & 1023];
         RaycastHit hit;
         hits += world.raycast(r.origin, r.direction, length, layers, hit);
         benchmark::DoNotOptimize(hit);
     }
+    reportAllocations(state, allocations, state.iterations(), "allocs_per_ray");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-    state.counters["allocs"] = static_cast<double>(allocations.count());
-    state.counters["bullet_allocs"] = static_cast<double>(g_bulletAllocations.load() - bulletBefore);
 }
 BENCHMARK(BM_RaycastIn500Boxes)->Arg(0)->Arg(1)->ArgName("unlimited");
 
@@ -147,14 +130,11 @@ void BM_SteadyPhysicsFrame(benchmark::State& state) {
 
     uint64_t frames = 0;
     AllocationScope allocations;
-    const uint64_t bulletBefore = g_bulletAllocations.load();
     for (auto _ : state) {
         oneFrame();
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(frames);
-    state.counters["bullet_allocs_per_frame"] =
-        static_cast<double>(g_bulletAllocations.load() - bulletBefore) / static_cast<double>(frames);
+    reportAllocations(state, allocations, frames);
     state.counters["colliders"] = static_cast<double>(world.colliderCount());
 }
 BENCHMARK(BM_SteadyPhysicsFrame)->Unit(benchmark::kMicrosecond);

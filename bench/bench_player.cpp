@@ -54,8 +54,7 @@ static void BM_PlayerFrameWalkingAndLooking(benchmark::State& state) {
     AllocationScope allocations;
     const uint64_t first = frames;
     for (auto _ : state) frame();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.count()) / static_cast<double>(frames - first);
+    reportAllocations(state, allocations, frames - first);
 }
 BENCHMARK(BM_PlayerFrameWalkingAndLooking)->Unit(benchmark::kMicrosecond);
 

@@ -109,7 +109,7 @@ void BM_DrawHallFrame(benchmark::State& state) {
         ++frames;
     }
     const gl::RenderStats& s = window->renderer().stats();
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(frames);
+    reportAllocations(state, allocations, frames);
     state.counters["draws"] = s.drawCalls;
     state.counters["culled"] = s.culled;
     state.counters["view_lights"] = s.viewLights;
@@ -136,7 +136,7 @@ void BM_GatherAndChooseLights(benchmark::State& state) {
         ++frames;
     }
     benchmark::DoNotOptimize(lit);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(frames);
+    reportAllocations(state, allocations, frames);
     state.counters["lights_per_box"] = static_cast<double>(lit) / static_cast<double>(frames * list.draws().size());
 }
 BENCHMARK(BM_GatherAndChooseLights)->Unit(benchmark::kMicrosecond);

@@ -81,7 +81,7 @@ static void BM_InterfaceFrameWithADraggedStick(benchmark::State& state) {
         runtime.step(1.0f / 60);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(frames);
+    reportAllocations(state, allocations, frames);
 }
 BENCHMARK(BM_InterfaceFrameWithADraggedStick)->Unit(benchmark::kMicrosecond);
 

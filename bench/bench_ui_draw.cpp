@@ -132,7 +132,7 @@ void BM_DrawInterfaceFrame(benchmark::State& state) {
         ++frames;
     }
     const gl::UiStats& s = window->ui()->stats();
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(frames);
+    reportAllocations(state, allocations, frames);
     state.counters["ui_draws"] = s.drawCalls;
     state.counters["ui_vertices"] = s.vertices;
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

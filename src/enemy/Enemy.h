@@ -48,6 +48,8 @@ public:
     static constexpr float kNoPointSqr = 9.9999994e-11f;
     // A searching monster takes a search point only this close to its last seen point.
     static constexpr float kSearchPointReach = 15.0f;
+    // How much further than the farthest point of the player's colliders the sight ray goes.
+    static constexpr float kSightSlack = 0.01f;
 
     Ref<StateAnimator> MonsterAnim;
     Ref<SoundEmitter> MonsterSound1;

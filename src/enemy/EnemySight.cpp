@@ -24,8 +24,11 @@ bool Enemy::PlayerFOV() {
     return enemyFOV.x <= angle && angle <= enemyFOV.y;
 }
 
-// Line of sight from the monster's own origin (not its head), of unlimited length: the
-// first thing on searchLayers along the way must be the player, within seeDistance.
+// Line of sight from the monster's own origin (not its head): the first thing on
+// searchLayers along the ray toward the player must be the player, within seeDistance.
+// Beyond seeDistance the answer is no whatever the ray would find, so no ray is cast; and
+// the ray reaches only as far as the farthest point of the player's colliders: whatever it
+// would meet beyond comes after every point of the player, so it cannot change the answer.
 bool Enemy::PlayerRaycast() {
     PhysicsWorld* physics = PhysicsWorld::of(scene());
     if (!physics) return false;
@@ -34,10 +37,14 @@ bool Enemy::PlayerRaycast() {
     const Vec3 direction = target - origin;
     // A player standing exactly on the monster's origin gives no direction to cast along.
     if (glm::dot(direction, direction) == 0.0f) return false;
+    if (!(glm::distance(origin, target) <= seeDistance)) return false;
+    SceneObject& body = player->sceneObject();
+    Vec3 lo, hi;
+    if (!physics->colliderBounds(body, lo, hi)) return false;  // nothing of the player to hit
+    const float reach = glm::length(glm::max(glm::abs(lo - origin), glm::abs(hi - origin))) + kSightSlack;
     RaycastHit hit;
-    if (!physics->raycast(origin, direction, kUnlimited, searchLayers, hit)) return false;
-    if (hit.object != &player->sceneObject()) return false;
-    return glm::distance(origin, target) <= seeDistance;
+    if (!physics->raycast(origin, direction, reach, searchLayers, hit)) return false;
+    return hit.object == &body;
 }
 
 void Enemy::SearchPlayer() {

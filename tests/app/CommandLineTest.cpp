@@ -37,6 +37,13 @@ TEST(CommandLineTest, ReadsTheHeadlessRunContract) {
     EXPECT_EQ(shot->width, 640);
     EXPECT_EQ(shot->height, 360);
     EXPECT_TRUE(shot->touch);
+    auto bot = parseCommandLine({"--headless", "--seconds", "600", "--bot-skill", "0.8"}, error);
+    ASSERT_TRUE(bot) << error;
+    EXPECT_TRUE(bot->bot) << "a skill asks for the bot";
+    EXPECT_FLOAT_EQ(bot->botSkill, 0.8f);
+    auto plain = parseCommandLine({"--headless", "--seconds", "1", "--bot"}, error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_FLOAT_EQ(plain->botSkill, 0.5f);
 }
 
 TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
@@ -53,6 +60,9 @@ TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
         {{"--scene"}, "needs a value"},
         {{"--frobnicate"}, "unknown option"},
         {{"--replay", "a.replay", "--input", "in.txt"}, "--replay plays the recorded input"},
+        {{"--bot", "--seconds", "5"}, "--bot plays a new headless game"},
+        {{"--headless", "--bot", "--replay", "a.replay"}, "--bot plays a new headless game"},
+        {{"--headless", "--seconds", "5", "--bot-skill", "1.5"}, "--bot-skill takes"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -1,5 +1,6 @@
 #include "Recorder.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/SceneManager.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
+#include <string>
 
 namespace gloam::test {
 namespace {
@@ -61,6 +64,24 @@ TEST_F(SceneManagerTest, AsyncLoadReportsProgressOverFramesThenSwaps) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
     EXPECT_EQ(runtime.scene()->name(), "FlowB");
+}
+
+TEST_F(SceneManagerTest, EveryLoadLogsHowLongItTook) {
+    const auto loadLines = [](const std::string& scene) {
+        const std::regex line(".*scene '" + scene + "' loaded in [0-9]+ ms");
+        int n = 0;
+        for (const std::string& l : log::recent()) n += std::regex_match(l, line) ? 1 : 0;
+        return n;
+    };
+    log::clearRecent();
+    ASSERT_TRUE(runtime.scenes().loadNow("FlowB"));
+    EXPECT_EQ(loadLines("FlowB"), 1) << "at once";
+    ASSERT_TRUE(runtime.scenes().loadScene("FlowA"));
+    runtime.step(1.0f / 60);
+    EXPECT_EQ(loadLines("FlowA"), 1) << "at the end of a frame";
+    auto op = runtime.scenes().loadSceneAsync("FlowB");
+    for (int i = 0; i < 10 && !op->isDone(); ++i) runtime.step(1.0f / 60);
+    EXPECT_EQ(loadLines("FlowB"), 2) << "over frames";
 }
 
 }  // namespace

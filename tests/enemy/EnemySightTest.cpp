@@ -5,8 +5,11 @@
 
 #include "platform/core/Layers.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <cmath>
+#include <random>
 
 namespace gloam::test {
 namespace {
@@ -111,6 +114,75 @@ TEST_F(EnemySightTest, BrokenPositionsAreNeverSeen) {
     placePlayer({std::nanf(""), 1, 5});
     EXPECT_FALSE(enemy->PlayerFOV());
     EXPECT_FALSE(enemy->PlayerRaycast());
+}
+
+// The sight ray as it was first written: a ray of unlimited length, the player as its first
+// hit, and only then the distance against seeDistance. `pastOrigin` tells whether the ray
+// met the player beyond the point it was cast toward.
+bool unlimitedRaySight(Enemy& enemy, PhysicsWorld& physics, const SceneObject& player, bool* pastOrigin) {
+    const Vec3 origin = enemy.transform().position();
+    const Vec3 target = player.transform().position();
+    const Vec3 direction = target - origin;
+    if (glm::dot(direction, direction) == 0.0f) return false;
+    RaycastHit hit;
+    if (!physics.raycast(origin, direction, kUnlimited, enemy.searchLayers, hit)) return false;
+    if (hit.object != &player) return false;
+    *pastOrigin = hit.distance > glm::distance(origin, target);
+    return glm::distance(origin, target) <= enemy.seeDistance;
+}
+
+TEST_F(EnemySightTest, TheShortRayAnswersAsTheUnlimitedRayOnRandomPlacements) {
+    PhysicsWorld& physics = *PhysicsWorld::of(*scene);
+    std::mt19937 random(1234);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    // Clutter: boxes on layers the monster searches and on one it does not, turned every way.
+    const int layerChoice[] = {layers::Walls, layers::Default, layers::Props, layers::TransparentFX};
+    for (int i = 0; i < 60; ++i) {
+        SceneObject& box = scene->createObject("Clutter");
+        box.setLayer(layerChoice[i % 4]);
+        box.transform().setPosition({uniform(-14, 14), uniform(0, 3), uniform(-14, 14)});
+        box.transform().setEulerAngles({uniform(0, 360), uniform(0, 360), uniform(0, 360)});
+        box.addComponent<BoxCollider>()->size = Vec3(uniform(0.2f, 3), uniform(0.2f, 3), uniform(0.2f, 3));
+    }
+    // The player's controller would set the capsule's centre and move it on each step.
+    player->setEnabled(false);
+    CharacterMover& mover = *player->getComponent<CharacterMover>();
+    // With the capsule around the player's origin, and moved up or aside so that the origin
+    // lies outside it: a ray toward the origin may then meet the player only past it, or
+    // not at all.
+    const Vec3 centres[] = {{0, 0, 0}, {0, 0.4f, 0}, {0, 1.6f, 0}, {0.9f, 0.2f, 0}};
+    int seen = 0, blocked = 0, tooFar = 0, pastOrigins = 0, placements = 0;
+    for (const Vec3& centre : centres) {
+        mover.center = centre;
+        step();  // shape fields take effect at a step
+        for (int i = 0; i < 1500; ++i, ++placements) {
+            enemy->transform().setPosition({uniform(-14, 14), uniform(0, 1.5f), uniform(-14, 14)});
+            player->transform().setPosition({uniform(-14, 14), uniform(-0.5f, 3), uniform(-14, 14)});
+            enemy->seeDistance = uniform(0, 40);
+            // Mostly without a step between placement and query: queries follow transforms.
+            if (i % 10 == 0) step();
+            bool pastOrigin = false;
+            const bool expected = unlimitedRaySight(*enemy, physics, player->sceneObject(), &pastOrigin);
+            ASSERT_EQ(enemy->PlayerRaycast(), expected)
+                << "monster at " << monsterPosition().x << ", " << monsterPosition().y << ", " << monsterPosition().z
+                << "; player at " << player->transform().position().x << ", " << player->transform().position().y
+                << ", " << player->transform().position().z << "; seeDistance " << enemy->seeDistance;
+            if (expected) {
+                ++seen;
+                pastOrigins += pastOrigin ? 1 : 0;
+            } else if (glm::distance(monsterPosition(), player->transform().position()) > enemy->seeDistance) {
+                ++tooFar;
+            } else {
+                ++blocked;
+            }
+        }
+    }
+    // The placements cover every answer, each many times, and sightings where the ray met
+    // the player only past its origin.
+    EXPECT_GT(seen, placements / 20);
+    EXPECT_GT(blocked, placements / 20);
+    EXPECT_GT(tooFar, placements / 20);
+    EXPECT_GT(pastOrigins, 20);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/PostProcessor.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
 
@@ -219,6 +220,75 @@ objects:
     component<PostProcessor>("Eye")->setEnabled(false);
     png = frame();
     expectNear(png.at(1, 1), {153, 153, 153}, 1, "switched off, the camera's image is shown as drawn");
+}
+
+TEST_F(RenderWindowTest, OnlyACameraWithAnImageEffectDrawsThroughAnOffScreenImage) {
+    load(R"(
+objects:
+  - name: Eye
+    components:
+      - Camera: {clearColor: [0.6, 0.6, 0.6]}
+      - PostProcessor: {enabled: false, vignette: 1}
+)");
+    expectNear(frame().centre(), {153, 153, 153}, 1, "drawn straight into the window");
+    EXPECT_EQ(window->renderer().stats().offscreenCameras, 0);
+    EXPECT_FALSE(window->renderer().hasOffscreenTarget()) << "no image is made that nothing needs";
+
+    component<PostProcessor>("Eye")->setEnabled(true);
+    frame();
+    EXPECT_EQ(window->renderer().stats().offscreenCameras, 1);
+    EXPECT_TRUE(window->renderer().hasOffscreenTarget());
+}
+
+TEST_F(RenderWindowTest, ALowerRenderScaleDrawsASmallerViewAndTheInterfaceAtFullResolution) {
+    load(std::string(kDarkSettings) + R"(
+materials:
+  - {name: RenderTestGreen, color: [0, 0, 0], emissionColor: [0, 1, 0], keywords: [_EMISSION]}
+objects:
+  - name: Eye
+    position: [0, 0, -3]
+    components:
+      - Camera: {clearColor: [0, 0, 0]}
+  - name: Panel
+    position: [2.13, 0, 0]
+    scale: [4, 4, 1]
+    components:
+      - MeshRenderer: {mesh: quad, material: RenderTestGreen}
+  - name: HUD
+    components:
+      - Canvas: {referenceResolution: [160, 120]}
+    children:
+      - name: Red
+        components:
+          - UIRect: {anchorMin: [0, 0], anchorMax: [0, 0], pivot: [0, 0], anchoredPosition: [41, 31], sizeDelta: [20, 20]}
+          - Image: {color: [1, 0, 0, 1]}
+)");
+    // Across the panel's edge the upscaled view blends, the window-sized one does not.
+    auto blendedOnMiddleRow = [](const Png& png) {
+        int n = 0;
+        for (int x = 0; x < png.width; ++x) n += png.at(x, 60).g > 20 && png.at(x, 60).g < 235 ? 1 : 0;
+        return n;
+    };
+    Png full = frame();
+    EXPECT_EQ(window->renderer().stats().viewPixels, Vec2(160, 120));
+    EXPECT_EQ(blendedOnMiddleRow(full), 0);
+
+    window->renderer().setRenderScale(0.5f);
+    Png half = frame();
+    ASSERT_EQ(half.width, 160);
+    ASSERT_EQ(half.height, 120);
+    EXPECT_EQ(window->renderer().stats().viewPixels, Vec2(80, 60)) << "the 3-D view at half the window's size";
+    EXPECT_GT(blendedOnMiddleRow(half), 0) << "and scaled up to the whole window";
+    EXPECT_EQ(half.at(100, 30).g, full.at(100, 30).g) << "the panel's inside keeps its colour";
+    // The image spans window pixels 41..60 across and 31..50 up (rows 69..88 from the top):
+    // its edges stay on single pixels, which a half-size image could not draw.
+    for (const Png* png : {&full, &half}) {
+        expectNear(png->at(41, 88), {255, 0, 0}, 1, "the image's first column");
+        expectNear(png->at(40, 88), {0, 0, 0}, 1, "the column before it");
+        expectNear(png->at(60, 69), {255, 0, 0}, 1, "the image's last column and top row");
+        expectNear(png->at(61, 69), {0, 0, 0}, 1, "the column after it");
+        expectNear(png->at(60, 68), {0, 0, 0}, 1, "the row above it");
+    }
 }
 
 TEST_F(RenderWindowTest, AScreenshotToAnUnwritablePlaceFailsWithALogLine) {

@@ -1,5 +1,7 @@
 #include "platform/app/App.h"
 
+#include "platform/app/DisplaySettings.h"
+#include "platform/app/FramePacer.h"
 #include "platform/app/GameRecording.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/StateDump.h"
@@ -54,7 +56,8 @@ RecordingHeader recordingHeaderOf(const CommandLine& cl, bool windowed) {
 
 // The recording starts before the first scene loads, so the store and the input model it
 // keeps are those the scene's first hooks saw.
-bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script, GameRecorder& recorder, bool windowed) {
+bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script, GameRecorder& recorder, bool windowed,
+                InputAgent* agent = nullptr) {
     configureServices(runtime, assetsRoot(), dataDirOf(cl));
     const RecordingHeader header = recordingHeaderOf(cl, windowed);
     recorder.begin(runtime, header, &script);
@@ -62,8 +65,9 @@ bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script, Ga
         std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", header.scene.c_str());
         return false;
     }
-    runtime.setInputHook([&script, &recorder](Runtime& rt) {
+    runtime.setInputHook([&script, &recorder, agent](Runtime& rt) {
         script.apply(rt);
+        if (agent) agent->feed(rt);
         recorder.recordFrame(rt);
     });
     return true;
@@ -74,12 +78,13 @@ void keepRecording(const GameRecorder& recorder, const std::string& dataDir) {
     if (recorder.save(path)) log::info("replay", "{} frames recorded to {}", recorder.frames(), path);
 }
 
-std::unique_ptr<WindowBackend> openWindow(const CommandLine& cl, bool touch, bool hidden) {
+std::unique_ptr<WindowBackend> openWindow(const CommandLine& cl, bool touch, bool hidden, float renderScale = 1.0f) {
     WindowOptions options;
     options.width = cl.width;
     options.height = cl.height;
     options.touchMode = touch;
     options.hidden = hidden;
+    options.renderScale = renderScale;
     WindowFailure failure = WindowFailure::None;
     std::string reason;
     std::unique_ptr<WindowBackend> window = WindowBackend::create(options, &failure, &reason);
@@ -146,17 +151,18 @@ int runValidate() {
     return bad == 0 ? 0 : 1;
 }
 
-int runHeadless(const CommandLine& cl) {
+int runHeadless(const CommandLine& cl, InputAgent* agent) {
     const std::string dataDir = dataDirOf(cl);
     InputScript script;
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
     if (cl.touch) runtime.input().pinMode(InputMode::Touch);
     GameRecorder recorder;
-    if (!startScene(cl, runtime, script, recorder, false)) return 2;
+    if (!startScene(cl, runtime, script, recorder, false, agent)) return 2;
     runFixedFrames(cl, runtime, [] { return false; });
     log::info("run", "headless run ended after {} frames ({:.3f} s of run time)", runtime.time().frameCount,
               runtime.time().unscaledTime);
+    if (agent) std::printf("%s\n", agent->summary().c_str());
     keepRecording(recorder, dataDir);
     if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) return 2;
     return 0;
@@ -171,10 +177,19 @@ int runWindowed(const CommandLine& cl) {
     // With --touch the game plays as on a phone whatever is pressed; otherwise the input
     // mode follows the device used last.
     if (cl.touch) runtime.input().pinMode(InputMode::Touch);
+    // Read once, before the first frame.
+    const DisplaySettings display = DisplaySettings::read(runtime.settings());
     // A timed run that only wants its picture needs no window on the screen.
-    std::unique_ptr<WindowBackend> window = openWindow(cl, cl.touch, !cl.screenshotFile.empty() && cl.seconds.has_value());
+    std::unique_ptr<WindowBackend> window =
+        openWindow(cl, cl.touch, !cl.screenshotFile.empty() && cl.seconds.has_value(), display.renderScale);
     if (!window) return 2;
     runtime.setBackend(window.get());
+    if (display.frameCap > 0)
+        log::info("window", "the 3-D view at {:.0f}% of the window's resolution; at most {} frames a second",
+                  display.renderScale * 100.0f, display.frameCap);
+    else
+        log::info("window", "the 3-D view at {:.0f}% of the window's resolution; no cap on frames a second",
+                  display.renderScale * 100.0f);
     GameRecorder recorder;
     if (!startScene(cl, runtime, script, recorder, true)) return 2;
     if (cl.seconds) {
@@ -182,12 +197,14 @@ int runWindowed(const CommandLine& cl) {
         runFixedFrames(cl, runtime, [&] { return window->closeRequested(); });
     } else {
         using Clock = std::chrono::steady_clock;
+        FramePacer pacer(display.frameCap);
         auto last = Clock::now();
         while (!runtime.quitRequested() && !window->closeRequested()) {
             auto now = Clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             runtime.step(dt);
+            pacer.wait();
         }
     }
     keepRecording(recorder, dataDir);
@@ -244,10 +261,10 @@ int runReplay(const CommandLine& cl) {
     return rc;
 }
 
-int runApp(const CommandLine& cl) {
+int runApp(const CommandLine& cl, InputAgent* agent) {
     if (cl.validate) return runValidate();
     if (!cl.replayFile.empty()) return runReplay(cl);
-    if (cl.headless) return runHeadless(cl);
+    if (cl.headless) return runHeadless(cl, agent);
     return runWindowed(cl);
 }
 

@@ -47,6 +47,8 @@ std::string usageText() {
   --data-dir DIR          where the settings store, the log and the last game's recording live
   --replay FILE           play a recorded game again (windowed or headless); every game is
                           recorded to DATA_DIR/last-game.replay
+  --bot                   with --headless: a bot plays, through the same inputs a person uses
+  --bot-skill K           the bot's skill, 0..1 (default 0.5): reaction time, sight in the dark
   --validate              load every scene file; print errors as file:line:column: message
   --version               show the version
   --help                  show this text
@@ -98,7 +100,17 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         else if (a == "--screenshot") { if (!value(cl.screenshotFile)) return std::nullopt; }
         else if (a == "--data-dir") { if (!value(cl.dataDir)) return std::nullopt; }
         else if (a == "--replay") { if (!value(cl.replayFile)) return std::nullopt; }
-        else if (a == "--seconds") {
+        else if (a == "--bot") cl.bot = true;
+        else if (a == "--bot-skill") {
+            double k = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseDouble(v, k) || k < 0 || k > 1) {
+                error = "--bot-skill takes a number from 0 to 1, not '" + v + "'";
+                return std::nullopt;
+            }
+            cl.botSkill = static_cast<float>(k);
+            cl.bot = true;
+        } else if (a == "--seconds") {
             double s = 0;
             if (!value(v)) return std::nullopt;
             if (!parseDouble(v, s) || s < 0) {
@@ -134,6 +146,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     if (cl.help || cl.version) return cl;  // nothing else is checked when only text is asked for
     if (!cl.replayFile.empty() && !cl.inputFile.empty()) {
         error = "--replay plays the recorded input; it takes no --input";
+        return std::nullopt;
+    }
+    if (cl.bot && (!cl.headless || !cl.replayFile.empty())) {
+        error = "--bot plays a new headless game; it needs --headless and takes no --replay";
         return std::nullopt;
     }
     if (cl.headless && !cl.seconds && cl.replayFile.empty()) {

@@ -25,6 +25,8 @@ struct CommandLine {
     int height = 720;
     std::string dataDir;           // empty = $XDG_DATA_HOME/gloam
     std::string replayFile;        // play this recording instead of a new game
+    bool bot = false;              // with --headless: a bot plays through the input model
+    float botSkill = 0.5f;         // 0 the slowest, shortest-sighted bot .. 1 the best
 };
 
 // Parses argv; on a bad argument returns nullopt and sets `error`.

@@ -128,6 +128,7 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& reques
         return nullptr;
     }
     w->m_renderer->setStatsVisible(options.showStats);
+    w->m_renderer->setRenderScale(options.renderScale);
     // The canvases of the scene, over every frame's 3-D image.
     w->m_ui = gl::UiPass::create();
     if (w->m_ui) w->m_renderer->addOverlay(w->m_ui.get());

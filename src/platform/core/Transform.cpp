@@ -48,11 +48,25 @@ Vec3 quatToEuler(Quat q) {
 void Transform::markDirty() {
     m_worldDirty = true;
     m_version = ++g_versionCounter;
+    for (TransformFollower* f = m_followers; f; f = f->m_nextFollower) f->transformChanged();
     for (Transform* c : m_children) c->markDirty();
 }
 
-uint64_t Transform::version() const { return m_version; }
 uint64_t Transform::latestVersion() { return g_versionCounter; }
+
+void Transform::addFollower(TransformFollower& f) {
+    f.m_nextFollower = m_followers;
+    m_followers = &f;
+}
+
+void Transform::removeFollower(TransformFollower& f) {
+    for (TransformFollower** link = &m_followers; *link; link = &(*link)->m_nextFollower)
+        if (*link == &f) {
+            *link = f.m_nextFollower;
+            f.m_nextFollower = nullptr;
+            return;
+        }
+}
 
 void Transform::setLocalPosition(Vec3 p) {
     m_localPosition = p;

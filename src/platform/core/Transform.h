@@ -10,6 +10,24 @@
 namespace gloam {
 
 class SceneObject;
+class Transform;
+
+// Something that follows a transform's world pose (a collider) and hears of every change of
+// it, its own or an ancestor's, as it happens. A follower unhooks itself before it goes.
+class TransformFollower {
+public:
+    virtual void transformChanged() = 0;
+
+protected:
+    TransformFollower() = default;
+    TransformFollower(const TransformFollower&) = delete;
+    TransformFollower& operator=(const TransformFollower&) = delete;
+    ~TransformFollower() = default;
+
+private:
+    friend class Transform;
+    TransformFollower* m_nextFollower = nullptr;
+};
 
 class Transform : public Object {
 public:
@@ -66,9 +84,13 @@ public:
 
     // Bumped on every change of this transform or of an ancestor; colliders and renderers
     // compare it to know when to follow.
-    uint64_t version() const;
+    uint64_t version() const { return m_version; }
     // The newest version any transform has taken: unchanged means no transform changed anywhere.
     static uint64_t latestVersion();
+
+    // Followers hear of every change from now on, until removed.
+    void addFollower(TransformFollower& f);
+    void removeFollower(TransformFollower& f);
 
 private:
     friend class Scene;
@@ -85,6 +107,7 @@ private:
     mutable Mat4 m_world{1.0f};
     mutable bool m_worldDirty = true;
     uint64_t m_version = 1;
+    TransformFollower* m_followers = nullptr;
 };
 
 }  // namespace gloam

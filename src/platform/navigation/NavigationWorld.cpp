@@ -4,6 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavGate.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavigationStatic.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
@@ -17,6 +18,8 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cmath>
 #include <type_traits>
 
@@ -32,6 +35,11 @@ constexpr int kMaxPathPolys = 256;
 constexpr float kEndHalfExtents[3] = {2.0f, 4.0f, 2.0f};
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool sameBits(Vec3 a, Vec3 b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
 
 // The marker that decides for an object: the nearest enabled NavigationStatic on it or above it.
 const NavigationStatic* markerOf(const SceneObject& object) {
@@ -50,6 +58,7 @@ NavigationWorld::NavigationWorld(Scene& scene) : m_scene(scene), m_settings(read
     m_agents.reserve(kMaxAgents);
     m_pathPolys.resize(kMaxPathPolys);
     m_straight.resize(kMaxPathPolys * 3);
+    m_nearestAnswers.resize(kNearestAnswers);
     m_filter = std::make_unique<dtQueryFilter>();
 }
 
@@ -118,16 +127,38 @@ void NavigationWorld::collectGeometry(NavGeometry& out) const {
 bool NavigationWorld::bake() {
     NavGeometry geometry;
     collectGeometry(geometry);
-    return bakeGeometry(geometry);
+    // Without a data folder (tests, tools) there is nowhere to keep a mesh.
+    const std::string& dataDir = m_scene.runtime().options().dataDir;
+    if (dataDir.empty() || geometry.triangleCount() == 0) return bakeGeometry(geometry);
+
+    const auto started = std::chrono::steady_clock::now();
+    const uint64_t key = navMeshCacheKey(geometry, m_settings);
+    const std::string path = navMeshCachePath(dataDir, m_scene.name(), key);
+    NavBakeResult cached;
+    if (readNavMeshCache(path, key, cached) == NavCacheRead::Read) {
+        if (geometry.rejectedTriangles > 0)
+            log::warn("navigation", "scene '{}': {} triangles with vertices out of range or not finite are left out",
+                      m_scene.name(), geometry.rejectedTriangles);
+        log::info("navigation", "scene '{}': navigation mesh of {} polygons in {} tiles read from the cache in {:.1f} ms",
+                  m_scene.name(), cached.polygons, cached.tiles,
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        return adopt(std::move(cached));
+    }
+    // Kept as baked: once adopted, closed gates change the flags of their polygons.
+    NavBakeResult baked = bakeLogged(geometry);
+    if (baked.mesh) writeNavMeshCache(path, key, *baked.mesh, baked.polygons, baked.tiles);
+    return adopt(std::move(baked));
 }
 
-bool NavigationWorld::bakeGeometry(const NavGeometry& geometry) {
+bool NavigationWorld::bakeGeometry(const NavGeometry& geometry) { return adopt(bakeLogged(geometry)); }
+
+NavBakeResult NavigationWorld::bakeLogged(const NavGeometry& geometry) {
     if (geometry.rejectedTriangles > 0)
         log::warn("navigation", "scene '{}': {} triangles with vertices out of range or not finite are left out",
                   m_scene.name(), geometry.rejectedTriangles);
     if (geometry.triangleCount() == 0) {
         log::info("navigation", "scene '{}' has no walkable geometry; no navigation mesh", m_scene.name());
-        return adopt({});
+        return {};
     }
     NavBakeResult result = bakeNavMesh(geometry, m_settings);
     if (result.mesh)
@@ -136,7 +167,7 @@ bool NavigationWorld::bakeGeometry(const NavGeometry& geometry) {
     else
         log::info("navigation", "scene '{}': {} triangles but no walkable surface; no navigation mesh", m_scene.name(),
                   geometry.triangleCount());
-    return adopt(std::move(result));
+    return result;
 }
 
 bool NavigationWorld::adopt(NavBakeResult result) {
@@ -145,6 +176,7 @@ bool NavigationWorld::adopt(NavBakeResult result) {
     m_crowd.reset();
     m_query.reset();
     m_mesh = std::move(result.mesh);
+    ++m_meshGeneration;
     m_polygons = result.polygons;
     m_tiles = result.tiles;
     m_baked = true;
@@ -189,12 +221,25 @@ bool NavigationWorld::adopt(NavBakeResult result) {
 bool NavigationWorld::nearestPoly(Vec3 point, Vec3 halfExtents, uint32_t& ref, Vec3& nearest) const {
     ref = 0;
     if (!m_query || !finite(point)) return false;
+    uint32_t hash = 2166136261u;
+    for (float f : {point.x, point.y, point.z, halfExtents.x, halfExtents.y, halfExtents.z})
+        hash = (hash ^ std::bit_cast<uint32_t>(f)) * 16777619u;
+    NearestAnswer& last = m_nearestAnswers[hash & (kNearestAnswers - 1)];
+    if (last.generation == m_meshGeneration && sameBits(last.point, point) && sameBits(last.halfExtents, halfExtents)) {
+        if (!last.found) return false;
+        ref = last.ref;
+        nearest = last.nearest;
+        return true;
+    }
     dtPolyRef found = 0;
     float pt[3];
-    if (dtStatusFailed(m_query->findNearestPoly(&point.x, &halfExtents.x, m_filter.get(), &found, pt)) || !found)
-        return false;
-    ref = found;
-    nearest = Vec3(pt[0], pt[1], pt[2]);
+    last.point = point;
+    last.halfExtents = halfExtents;
+    last.generation = m_meshGeneration;
+    last.found = dtStatusSucceed(m_query->findNearestPoly(&point.x, &halfExtents.x, m_filter.get(), &found, pt)) && found;
+    if (!last.found) return false;
+    last.ref = ref = found;
+    last.nearest = nearest = Vec3(pt[0], pt[1], pt[2]);
     return true;
 }
 
@@ -312,6 +357,7 @@ void NavigationWorld::applyGate(NavGate& gate) {
         opened = opened || (before == 0 && flags != 0);
         m_mesh->setPolyFlags(ref, flags);
     }
+    ++m_meshGeneration;
     if (opened) replanAfterOpening();
 }
 

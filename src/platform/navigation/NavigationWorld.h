@@ -6,7 +6,9 @@
 // Rigidbody (on itself or above it) on the layers that `settings: navigation: layers:`
 // names, plus whatever a NavigationStatic marks; the character mover and agents' own
 // colliders are never baked. A scene built in code calls bake() once it is built, and a
-// level that moves its static geometry may bake again. The crowd moves the agents after
+// level that moves its static geometry may bake again. With a data folder, a mesh baked
+// from the same geometry and settings before is read from its cache instead
+// (NavMeshCache.h). The crowd moves the agents after
 // the frame ticks in steps of at most 1/30 s of the scaled frame time, in the order they
 // were enabled, so the same inputs give the same positions bit for bit.
 //
@@ -94,6 +96,8 @@ private:
         void operator()(dtNavMeshQuery* q) const;
     };
 
+    // Bakes, with the log lines of a bake, without adopting the result.
+    NavBakeResult bakeLogged(const NavGeometry& geometry);
     bool adopt(NavBakeResult result);
     bool nearestPoly(Vec3 point, Vec3 halfExtents, uint32_t& ref, Vec3& nearest) const;
     // Finds the polygons of every gate of the scene in the new mesh.
@@ -130,6 +134,18 @@ private:
     // Scratch of the path queries, sized once.
     mutable std::vector<uint32_t> m_pathPolys;
     mutable std::vector<float> m_straight;
+    // Recent nearest-polygon answers, by the point and box asked about, each good while the
+    // mesh and its polygon flags stay as they were: every frame the monsters chasing a player
+    // ask about the same point, and searching ones each about their own.
+    struct NearestAnswer {
+        Vec3 point{0.0f}, halfExtents{0.0f}, nearest{0.0f};
+        uint32_t ref = 0;
+        bool found = false;
+        uint64_t generation = 0;  // of the mesh it was found on; 0: empty
+    };
+    static constexpr size_t kNearestAnswers = 256;  // a power of two
+    mutable std::vector<NearestAnswer> m_nearestAnswers;
+    uint64_t m_meshGeneration = 1;  // bumped when the mesh or any polygon's flags change
 };
 
 }  // namespace gloam

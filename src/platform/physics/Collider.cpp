@@ -46,6 +46,11 @@ Collider::Collider() = default;
 
 Collider::~Collider() {
     if (m_body && m_body->world) m_body->world->forget(*this);
+    if (m_following) transform().removeFollower(*this);
+}
+
+void Collider::transformChanged() {
+    if (m_body && m_body->inWorld && m_body->world) m_body->world->poseChanged(*m_body);
 }
 
 bool Collider::isInWorld() const { return m_body && m_body->inWorld; }
@@ -64,7 +69,13 @@ Vec3 Collider::worldScale() const {
     // Asked at every physics step; the transform's version says when it can change.
     if (m_scaleVersion != transform().version()) {
         const Mat4& m = transform().localToWorld();
-        m_scale = {glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))};
+        const Vec3 scale{glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))};
+        // A turn changes the lengths of the axes in their last bits; the shape is rebuilt
+        // only for a change of scale, not for that rounding.
+        const Vec3 change = glm::abs(scale - m_scale);
+        const Vec3 tolerance = 1e-5f * glm::max(glm::abs(scale), glm::abs(m_scale));
+        if (m_scaleVersion == 0 || !(change.x <= tolerance.x && change.y <= tolerance.y && change.z <= tolerance.z))
+            m_scale = scale;
         m_scaleVersion = transform().version();
     }
     return m_scale;

@@ -6,6 +6,7 @@
 // Changes of the shape fields (and of isTrigger) take effect at the next physics step.
 
 #include "platform/core/Component.h"
+#include "platform/core/Transform.h"
 #include "platform/core/Types.h"
 #include "platform/scene/Registry.h"
 
@@ -36,7 +37,7 @@ struct ColliderShape {
     const char* problem = nullptr;  // why the kind is None, for the log
 };
 
-class Collider : public Component {
+class Collider : public Component, private TransformFollower {
     GLOAM_COMPONENT(Collider)
 public:
     ~Collider() override;
@@ -77,8 +78,12 @@ protected:
     std::unique_ptr<ColliderBody> m_body;  // made by the world when it first enters
 
 private:
+    // Tells the world that the pose changed, so that the next query brings it up to date.
+    void transformChanged() override;
+
     mutable Vec3 m_scale{1.0f};
     mutable uint64_t m_scaleVersion = 0;
+    bool m_following = false;  // hooked on its transform (from its first entry into a world)
 };
 
 }  // namespace gloam

@@ -53,6 +53,8 @@ struct ColliderBody {
     bool inWorld = false;      // in the Bullet world (else waiting for a usable shape)
     bool trigger = false;      // as built (the field may change until the next step)
     bool movedThisStep = false;
+    bool poseQueued = false;   // in the world's list of poses to bring up to date before a query
+    bool mover = false;        // has moved since it entered the world, or carries a Rigidbody
     bool warnedShape = false;  // one log line per bad state, not one per step
     bool warnedPose = false;
     bool warnedMass = false;

@@ -250,6 +250,21 @@ int PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask layers, std
     return static_cast<int>(out.size());
 }
 
+bool PhysicsWorld::colliderBounds(const SceneObject& object, Vec3& min, Vec3& max) {
+    syncBeforeQuery();
+    bool any = false;
+    for (const auto& component : object.components()) {
+        const auto* c = dynamic_cast<const Collider*>(component.get());
+        if (!c || !c->m_body || !c->m_body->inWorld || c->m_body->world != this) continue;
+        btVector3 lo, hi;
+        c->m_body->shape->getAabb(c->m_body->object->getWorldTransform(), lo, hi);
+        min = any ? glm::min(min, toVec(lo)) : toVec(lo);
+        max = any ? glm::max(max, toVec(hi)) : toVec(hi);
+        any = true;
+    }
+    return any;
+}
+
 // ---------------------------------------------------------------------------------------
 // The character mover's sweeps.
 
@@ -272,6 +287,7 @@ bool PhysicsWorld::refreshShape(ColliderBody& self) {
     }
     self.changedStep = m_step;
     self.transformVersion = 0;
+    poseChanged(self);
     return true;
 }
 
@@ -331,6 +347,7 @@ void PhysicsWorld::place(ColliderBody& self, Vec3 center) {
     self.object->setInterpolationWorldTransform(pose);
     m_world->updateSingleAabb(self.object.get());
     self.movedThisStep = true;
+    self.mover = true;
     self.changedStep = m_step;
     self.transformVersion = self.owner->transform().version();
 }

@@ -97,6 +97,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : m_scene(&scene), m_impl(std::make_uni
     m_waiting.reserve(64);
     m_triggers.reserve(128);
     m_syncList.reserve(1024);
+    m_poseQueue.reserve(1024);
     m_pairs.reserve(512);
     m_pairsNext.reserve(512);
     m_contactKeys.reserve(512);
@@ -145,6 +146,10 @@ void PhysicsWorld::addCollider(Collider& c) {
     ColliderBody& b = *c.m_body;
     if (b.world) return;
     b.world = this;
+    if (!c.m_following) {
+        c.transform().addFollower(c);
+        c.m_following = true;
+    }
     if (!prepare(b)) {
         m_waiting.push_back(&b);
         return;
@@ -155,6 +160,7 @@ void PhysicsWorld::addCollider(Collider& c) {
 void PhysicsWorld::removeCollider(Collider& c) {
     ColliderBody& b = *c.m_body;
     const bool wasIn = b.inWorld;
+    unqueuePose(b);
     std::erase(m_waiting, &b);
     if (wasIn) {
         extract(b);
@@ -177,6 +183,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
 
 void PhysicsWorld::forget(Collider& c) {
     ColliderBody& b = *c.m_body;
+    unqueuePose(b);
     std::erase(m_waiting, &b);
     if (b.inWorld) {
         extract(b);
@@ -287,6 +294,7 @@ void PhysicsWorld::buildObject(ColliderBody& b, Rigidbody* carrier) {
     if (b.rigidbody && b.rigidbody != carrier) b.rigidbody->m_carrier = nullptr;
     b.rigidbody = carrier;
     if (carrier) {
+        b.mover = true;
         carrier->m_carrier = &b;
         b.writtenVelocity = carrier->velocity;
         syncRigidbody(b);
@@ -428,6 +436,7 @@ void PhysicsWorld::syncPose(ColliderBody& b, bool fixed, float dt) {
             }
             m_world->updateSingleAabb(b.object.get());
             b.movedThisStep = true;
+            b.mover = true;
             b.changedStep = m_step;
         }
     }
@@ -463,6 +472,7 @@ bool PhysicsWorld::syncFields(ColliderBody& b) {
             m_world->updateSingleAabb(b.object.get());
         }
         b.transformVersion = 0;  // the offset may have changed
+        poseChanged(b);
         b.changedStep = m_step;
     }
     if (b.owner->isTrigger != b.trigger) {
@@ -539,6 +549,9 @@ void PhysicsWorld::syncRigidbody(ColliderBody& b) {
 }
 
 void PhysicsWorld::syncAll(bool fixed, float dt) {
+    // Every pose is taken here: what changes from now on is queued afresh.
+    for (ColliderBody* b : m_poseQueue) b->poseQueued = false;
+    m_poseQueue.clear();
     // Reports from field edits may add or remove colliders: walk a copy.
     m_syncList.assign(m_bodies.begin(), m_bodies.end());
     for (ColliderBody* b : m_syncList) {
@@ -548,7 +561,18 @@ void PhysicsWorld::syncAll(bool fixed, float dt) {
             continue;
         }
         syncPose(*b, fixed, dt);
+        if (fixed && b->mover) keepMoving(*b);
     }
+}
+
+// Bullet's broadphase moves a box that has stayed still for two steps into its tree of
+// resting boxes, and back into the moving tree when it moves again, allocating tree nodes
+// on each change. A collider that moves now and then (a monster waiting at a waypoint, a
+// door, a body coming to rest) keeps its place in the moving tree instead: re-stating an
+// unchanged box costs little and allocates nothing. Colliders that never move stay at rest.
+void PhysicsWorld::keepMoving(ColliderBody& b) {
+    auto* proxy = static_cast<btDbvtProxy*>(b.object->getBroadphaseHandle());
+    if (proxy) m_impl->broadphase.setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, &m_impl->dispatcher);
 }
 
 // A collider whose shape became unusable leaves the world until it is usable again.
@@ -576,11 +600,26 @@ void PhysicsWorld::retryWaiting() {
     }
 }
 
+void PhysicsWorld::poseChanged(ColliderBody& b) {
+    if (b.poseQueued) return;
+    b.poseQueued = true;
+    m_poseQueue.push_back(&b);
+}
+
+void PhysicsWorld::unqueuePose(ColliderBody& b) {
+    if (!b.poseQueued) return;
+    std::erase(m_poseQueue, &b);
+    b.poseQueued = false;
+}
+
+// Only the bodies whose transforms changed since the last step or query: a query costs the
+// same however many colliders the world holds.
 void PhysicsWorld::syncBeforeQuery() {
-    const uint64_t latest = Transform::latestVersion();
-    if (latest == m_syncedVersion) return;
-    for (ColliderBody* b : m_bodies) syncPose(*b, false, 0);
-    m_syncedVersion = latest;
+    for (ColliderBody* b : m_poseQueue) {
+        b->poseQueued = false;
+        if (b->inWorld) syncPose(*b, false, 0);
+    }
+    m_poseQueue.clear();
 }
 
 void PhysicsWorld::writeBack() {
@@ -614,7 +653,6 @@ void PhysicsWorld::fixedStep(float dt) {
     m_impl->preSolve.clear();
     m_world->stepSimulation(dt, 0, dt);
     writeBack();
-    m_syncedVersion = Transform::latestVersion();
     m_reports.clear();
     gatherContacts();
     gatherTriggers();

@@ -7,7 +7,8 @@
 // paused). A step takes the poses of colliders whose transforms changed and any edited
 // shape fields, simulates once, writes rigid bodies' poses back to their transforms, then
 // delivers the reports of the step. Queries between steps see every transform as it is at
-// the moment of the query.
+// the moment of the query: colliders hear of each change of their transforms, and a query
+// brings only those that changed since the last step or query up to date.
 //
 // Reports go to every awake component of an object, enabled or not (so a report may
 // enable a component), in component order, while the object is active and not being
@@ -79,6 +80,10 @@ public:
     // count. `out` is cleared first; with enough capacity reserved nothing is allocated.
     int overlapSphere(Vec3 center, float radius, LayerMask layers, std::vector<Collider*>& out,
                       bool hitTriggers = false);
+    // The box round the object's own colliders (not its children's) that take part in the
+    // world, where a query now would find them; false when it has none. Every hit of a query
+    // on the object lies in it.
+    bool colliderBounds(const SceneObject& object, Vec3& min, Vec3& max);
 
     void fixedStep(float dt) override;
     void onSceneEnding() override;
@@ -148,7 +153,11 @@ private:
     void syncPose(ColliderBody& b, bool fixed, float dt);
     bool syncFields(ColliderBody& b);
     void syncRigidbody(ColliderBody& b);
+    void keepMoving(ColliderBody& b);
     void syncBeforeQuery();
+    // The body's transform changed (or its pose must be taken again): before the next query.
+    void poseChanged(ColliderBody& b);
+    void unqueuePose(ColliderBody& b);
     void writeBack();
     bool worldPose(ColliderBody& b, const ColliderShape& s, Vec3& position, Quat& rotation);
 
@@ -186,6 +195,7 @@ private:
     std::vector<ColliderBody*> m_waiting;   // enabled, but waiting for a usable shape
     std::vector<ColliderBody*> m_triggers;  // the trigger volumes among the bodies
     std::vector<ColliderBody*> m_syncList;
+    std::vector<ColliderBody*> m_poseQueue;  // transforms changed since the last sync
     std::vector<TriggerPair> m_pairs;       // tested in the last step, by key
     std::vector<TriggerPair> m_pairsNext;
     std::vector<uint64_t> m_contactKeys;  // touching after the last step, sorted
@@ -199,7 +209,6 @@ private:
 
     uint32_t m_nextSerial = 1;
     uint64_t m_step = 0;
-    uint64_t m_syncedVersion = 0;
     float m_lastDt = 1.0f / 60.0f;
     bool m_ending = false;
     unsigned m_warnedQueries = 0;

@@ -34,6 +34,19 @@ void MeshRenderer::worldSphere(Vec3& centre, float& radius) const {
     }
 }
 
+void MeshRenderer::worldBox(Vec3& min, Vec3& max) const {
+    const Mesh::Bounds& b = localBounds();
+    const Mat4& m = transform().localToWorld();
+    const Vec3 centre = Vec3(m * Vec4((b.min + b.max) * 0.5f, 1.0f));
+    const Vec3 half = (b.max - b.min) * 0.5f;
+    // Each world axis spans the absolute values of the matrix row times the half size.
+    Vec3 extent(0.0f);
+    for (int axis = 0; axis < 3; ++axis)
+        for (int k = 0; k < 3; ++k) extent[axis] += std::abs(m[k][axis]) * half[k];
+    min = centre - extent;
+    max = centre + extent;
+}
+
 GLOAM_COMPONENT_BEGIN(MeshRenderer)
     t.field("mesh", &MeshRenderer::mesh);
     t.field("material", &MeshRenderer::material);

@@ -26,6 +26,8 @@ public:
     // A sphere around the drawn mesh in world space (centre, radius), for culling and for
     // choosing the lights that reach it.
     void worldSphere(Vec3& centre, float& radius) const;
+    // The axis-aligned world box around the drawn mesh (the mesh's box turned and scaled).
+    void worldBox(Vec3& min, Vec3& max) const;
 
 private:
     mutable Mesh::Bounds m_bounds;

@@ -55,6 +55,17 @@ bool Frustum::intersectsSphere(Vec3 c, float r) const {
     return true;
 }
 
+bool Frustum::intersectsBox(const WorldBox& box) const {
+    // The box is outside when its corner farthest along a plane's normal is behind it.
+    for (const Vec4& p : planes) {
+        const Vec3 far(p.x >= 0 ? box.max.x : box.min.x, p.y >= 0 ? box.max.y : box.min.y, p.z >= 0 ? box.max.z : box.min.z);
+        if (glm::dot(Vec3(p), far) + p.w < 0) return false;
+    }
+    return true;
+}
+
+float WorldBox::distanceTo(Vec3 point) const { return glm::length(point - glm::clamp(point, min, max)); }
+
 ViewLight toViewLight(const Light& light) {
     ViewLight v;
     v.type = light.lightType;
@@ -110,6 +121,7 @@ void RenderList::visit(const Transform& t) {
             d.renderer = &r;
             d.layer = o.layer();
             r.worldSphere(d.centre, d.radius);
+            r.worldBox(d.box.min, d.box.max);
             if (d.radius >= 0) m_draws.push_back(d);
         } else if (Light::staticType().isBaseOf(type)) {
             ViewLight v = toViewLight(static_cast<const Light&>(*c));
@@ -141,8 +153,13 @@ void RenderList::lightsInView(const Frustum& frustum, Vec3 eye, int max, std::ve
     out.resize(static_cast<size_t>(max));
 }
 
-int chooseLights(std::span<const ViewLight> lights, std::span<const int> candidates, Vec3 centre, float radius,
-                 int* out, int max) {
+namespace {
+
+// `distanceTo(light)` is how far the light is from the object; the sphere serves the
+// spot-cone test, where a conservative answer is enough.
+template <class DistanceFn>
+int chooseBy(std::span<const ViewLight> lights, std::span<const int> candidates, Vec3 centre, float radius,
+             DistanceFn distanceTo, int* out, int max) {
     max = std::clamp(max, 0, kMaxChoice);
     float scores[kMaxChoice];
     int count = 0;
@@ -162,7 +179,7 @@ int chooseLights(std::span<const ViewLight> lights, std::span<const int> candida
                 const float spans = std::asin(std::clamp(radius / distance, 0.0f, 1.0f));
                 if (angle > std::acos(std::clamp(l.cosOuter, -1.0f, 1.0f)) + spans) continue;
             }
-            score = attenuation(std::max(0.0f, distance - radius), l.range) * luminance(l.color);
+            score = attenuation(distanceTo(l.position), l.range) * luminance(l.color);
         }
         if (!(score > 0)) continue;
         // Insert into the best-first list, dropping the weakest when it is full.
@@ -179,6 +196,25 @@ int chooseLights(std::span<const ViewLight> lights, std::span<const int> candida
         count = std::min(count + 1, max);
     }
     return count;
+}
+
+}  // namespace
+
+int chooseLights(std::span<const ViewLight> lights, std::span<const int> candidates, Vec3 centre, float radius,
+                 int* out, int max) {
+    return chooseBy(
+        lights, candidates, centre, radius,
+        [&](Vec3 p) { return std::max(0.0f, glm::length(centre - p) - radius); }, out, max);
+}
+
+int chooseLights(std::span<const ViewLight> lights, std::span<const int> candidates, const DrawItem& item, int* out,
+                 int max) {
+    return chooseBy(
+        lights, candidates, item.centre, item.radius,
+        // Both the box and the sphere hold the whole mesh, so the larger distance is still
+        // no farther than the mesh itself.
+        [&](Vec3 p) { return std::max(item.box.distanceTo(p), glm::length(item.centre - p) - item.radius); },
+        out, max);
 }
 
 }  // namespace gloam

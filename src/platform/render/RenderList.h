@@ -29,10 +29,19 @@ struct ViewLight {
     float cosInner = 0.0f;  // where the spot's edge starts to fade
 };
 
+// An axis-aligned box in world space.
+struct WorldBox {
+    Vec3 min{0.0f};
+    Vec3 max{0.0f};
+    // The distance from a point to the box, 0 inside it.
+    float distanceTo(Vec3 point) const;
+};
+
 struct DrawItem {
     const MeshRenderer* renderer = nullptr;
     Vec3 centre{0.0f};
     float radius = 0.0f;
+    WorldBox box;  // tighter than the sphere for long walls and flat floors
     int layer = 0;
 };
 
@@ -46,6 +55,7 @@ struct Frustum {
     Vec4 planes[6];
     static Frustum fromMatrix(const Mat4& viewProjection);
     bool intersectsSphere(Vec3 centre, float radius) const;
+    bool intersectsBox(const WorldBox& box) const;
 };
 
 class RenderList {
@@ -79,6 +89,10 @@ private:
 // sphere, or a light whose range ends before it, is left out.
 int chooseLights(std::span<const ViewLight> lights, std::span<const int> candidates, Vec3 centre, float radius,
                  int* out, int max);
+// The same for a drawn object: a light counts from where its range first meets the
+// object's box, so a long wall or a wide floor takes only the lamps that reach it.
+int chooseLights(std::span<const ViewLight> lights, std::span<const int> candidates, const DrawItem& item, int* out,
+                 int max);
 
 ViewLight toViewLight(const Light& light);
 

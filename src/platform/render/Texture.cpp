@@ -33,8 +33,7 @@ const Builtin kBuiltins[] = {
 };
 
 std::unique_ptr<Texture> makeTexture(std::string name, const TextureRecipe& recipe) {
-    const int size = std::clamp(recipe.size, kMinTextureSize, kMaxTextureSize);
-    return std::make_unique<Texture>(std::move(name), size, size, generateTexture(recipe));
+    return std::make_unique<Texture>(std::move(name), recipe);
 }
 
 //   - {name: HallWall, generator: brick, size: 256, seed: 7, tint: [0.9, 0.8, 0.8]}
@@ -89,8 +88,23 @@ Texture::Texture(std::string name, int width, int height, std::vector<uint8_t> r
     }
 }
 
+Texture::Texture(std::string name, const TextureRecipe& recipe)
+    : Asset(std::move(name)), m_pending(true), m_recipe(recipe), m_id(g_nextTextureId.fetch_add(1)) {
+    m_recipe.size = std::clamp(recipe.size, kMinTextureSize, kMaxTextureSize);
+    m_width = m_height = m_recipe.size;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (m_pending) {
+        m_pixels = generateTexture(m_recipe);
+        m_pending = false;
+    }
+    return m_pixels;
+}
+
 Color Texture::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {0, 0, 0, 0};
+    pixels();
     const uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
@@ -105,6 +119,7 @@ bool Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
     m_width = width;
     m_height = height;
     m_pixels = std::move(rgba);
+    m_pending = false;
     ++m_version;
     return true;
 }

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace gloam {
 namespace {
 
 constexpr float kTau = 6.28318530718f;
+constexpr int kRowsPerBand = 32;
+constexpr int kMaxBands = 8;
 
 uint32_t hash2(int x, int y, uint32_t seed) {
     uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
@@ -30,6 +34,43 @@ float smoothstep(float e0, float e1, float x) {
 
 float fract(float x) { return x - std::floor(x); }
 
+// The lattice values of the noises one texture uses, each grid hashed once instead of four
+// times per pixel and octave. One per thread drawing a texture; the values are the hashes
+// themselves, so the pixels come out the same with or without it.
+class LatticeCache {
+public:
+    static constexpr int kLargestPeriod = 1024;
+
+    // Null for grids too large to keep (then the caller hashes).
+    const float* grid(int period, uint32_t seed) {
+        if (period <= 0 || period > kLargestPeriod) return nullptr;
+        size_t slot = (seed * 2654435761u ^ static_cast<uint32_t>(period) * 40503u) & (kSlots - 1);
+        for (size_t probe = 0; probe < kSlots; ++probe, slot = (slot + 1) & (kSlots - 1)) {
+            Entry& e = m_entries[slot];
+            if (e.period == period && e.seed == seed) return e.values.data();
+            if (e.period != 0) continue;
+            e.period = period;
+            e.seed = seed;
+            e.values.resize(static_cast<size_t>(period) * static_cast<size_t>(period));
+            for (int y = 0; y < period; ++y)
+                for (int x = 0; x < period; ++x) e.values[static_cast<size_t>(y) * period + x] = hashf(x, y, seed);
+            return e.values.data();
+        }
+        return nullptr;  // every slot taken
+    }
+
+private:
+    static constexpr size_t kSlots = 128;
+    struct Entry {
+        int period = 0;
+        uint32_t seed = 0;
+        std::vector<float> values;
+    };
+    Entry m_entries[kSlots];
+};
+
+thread_local LatticeCache* t_lattice = nullptr;
+
 // Value noise with `period` lattice cells across the unit square; it wraps at the square's
 // edges, so every texture built from it tiles.
 float periodicNoise(float u, float v, int period, uint32_t seed) {
@@ -39,11 +80,26 @@ float periodicNoise(float u, float v, int period, uint32_t seed) {
     int y0 = static_cast<int>(std::floor(y));
     float fx = smooth(x - static_cast<float>(x0));
     float fy = smooth(y - static_cast<float>(y0));
-    auto wrap = [period](int i) { return ((i % period) + period) % period; };
-    float a = hashf(wrap(x0), wrap(y0), seed);
-    float b = hashf(wrap(x0 + 1), wrap(y0), seed);
-    float c = hashf(wrap(x0), wrap(y0 + 1), seed);
-    float d = hashf(wrap(x0 + 1), wrap(y0 + 1), seed);
+    // Inside the square (every generator's case) a lattice index needs no division.
+    auto wrap = [period](int i) {
+        if (i >= 0 && i < period) return i;
+        if (i == period) return 0;
+        return ((i % period) + period) % period;
+    };
+    const int xa = wrap(x0), xb = wrap(x0 + 1), ya = wrap(y0), yb = wrap(y0 + 1);
+    float a, b, c, d;
+    if (const float* g = t_lattice ? t_lattice->grid(period, seed) : nullptr) {
+        const size_t rowA = static_cast<size_t>(ya) * period, rowB = static_cast<size_t>(yb) * period;
+        a = g[rowA + xa];
+        b = g[rowA + xb];
+        c = g[rowB + xa];
+        d = g[rowB + xb];
+    } else {
+        a = hashf(xa, ya, seed);
+        b = hashf(xb, ya, seed);
+        c = hashf(xa, yb, seed);
+        d = hashf(xb, yb, seed);
+    }
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
 
@@ -397,16 +453,39 @@ std::vector<uint8_t> generateTexture(const TextureRecipe& recipe) {
     }
     const Vec3 tint(recipe.tint.r, recipe.tint.g, recipe.tint.b);
     const float inv = 1.0f / static_cast<float>(n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            Pixel p{(static_cast<float>(x) + 0.5f) * inv, (static_cast<float>(y) + 0.5f) * inv, x, y, recipe.seed};
-            Vec3 c = shade(p) * tint;
-            uint8_t* px = &out[(static_cast<size_t>(y) * n + x) * 4];
-            px[0] = toByte(c.x);
-            px[1] = toByte(c.y);
-            px[2] = toByte(c.z);
-            px[3] = toByte(recipe.tint.a);
+    auto fillRows = [&](int from, int to) {
+        LatticeCache lattice;
+        t_lattice = &lattice;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < n; ++x) {
+                Pixel p{(static_cast<float>(x) + 0.5f) * inv, (static_cast<float>(y) + 0.5f) * inv, x, y, recipe.seed};
+                Vec3 c = shade(p) * tint;
+                uint8_t* px = &out[(static_cast<size_t>(y) * n + x) * 4];
+                px[0] = toByte(c.x);
+                px[1] = toByte(c.y);
+                px[2] = toByte(c.z);
+                px[3] = toByte(recipe.tint.a);
+            }
+        t_lattice = nullptr;
+    };
+    // Every pixel depends on its own position only, so bands of rows can be drawn at once
+    // on several cores with the same result.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int bands = std::clamp(n / kRowsPerBand, 1, std::min(kMaxBands, cores));
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(bands));
+    int drawnBelow = n;  // rows from here up are drawn by the workers
+    for (int b = bands - 1; b >= 1; --b) {
+        const int from = n * b / bands;
+        try {
+            workers.emplace_back(fillRows, from, drawnBelow);
+            drawnBelow = from;
+        } catch (const std::system_error&) {
+            break;  // no more threads: this one draws the rest
         }
+    }
+    fillRows(0, drawnBelow);
+    for (std::thread& w : workers) w.join();
     return out;
 }
 

@@ -6,10 +6,15 @@
 #include "platform/input/Input.h"
 #include "platform/scene/SceneFile.h"
 
+#include <chrono>
 #include <filesystem>
 
 namespace gloam {
 namespace {
+using Clock = std::chrono::steady_clock;
+double millisecondsSince(Clock::time_point started) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
 std::vector<SceneManager::ServiceFactory>& factories() {
     static std::vector<SceneManager::ServiceFactory> f;
     return f;
@@ -63,6 +68,7 @@ void SceneManager::advanceAsync() {
     if (!m_async || m_async->m_done) return;
     AsyncLoad& op = *m_async;
     std::vector<DocError> errors;
+    const auto started = Clock::now();
     if (op.m_stage == 0) {
         ParsedDocument doc = parseDocumentFile(op.m_file);
         if (!doc.root) {
@@ -75,6 +81,7 @@ void SceneManager::advanceAsync() {
         op.m_document = std::move(doc.root);
         op.m_progress = 0.5f;
         op.m_stage = 1;
+        op.m_milliseconds += millisecondsSince(started);
     } else if (op.m_stage == 1) {
         m_asyncBuilt = build(*op.m_document, op.m_name, op.m_file, errors);
         if (!m_asyncBuilt) {
@@ -86,6 +93,7 @@ void SceneManager::advanceAsync() {
         }
         op.m_progress = 0.9f;
         op.m_stage = 2;  // replaced at the end of this frame
+        op.m_milliseconds += millisecondsSince(started);
     }
 }
 
@@ -97,7 +105,7 @@ void SceneManager::processPending() {
         op->m_progress = 1.0f;
         op->m_done = true;
         op->m_document.reset();
-        swapTo(std::move(m_asyncBuilt));
+        swapTo(std::move(m_asyncBuilt), Clock::now(), op->m_milliseconds);
         return;
     }
     if (m_pending.empty()) return;
@@ -107,6 +115,7 @@ void SceneManager::processPending() {
 }
 
 bool SceneManager::loadNow(const std::string& nameOrPath, std::vector<DocError>* errors) {
+    const auto started = Clock::now();
     std::string file = sceneFilePath(nameOrPath);
     if (!exists(nameOrPath)) {
         log::error("scene", "no scene named '{}'; the current scene stays", nameOrPath);
@@ -120,29 +129,31 @@ bool SceneManager::loadNow(const std::string& nameOrPath, std::vector<DocError>*
         log::error("scene", "scene '{}' refused; the current scene stays", nameOf(nameOrPath));
         return false;
     }
-    return buildAndSwap(*doc.root, nameOf(nameOrPath), file, errors);
+    return buildAndSwap(*doc.root, nameOf(nameOrPath), file, errors, started);
 }
 
 bool SceneManager::loadFromText(const std::string& text, const std::string& name, std::vector<DocError>* errors) {
+    const auto started = Clock::now();
     ParsedDocument doc = parseDocument(text, name + ".yaml");
     if (!doc.root) {
         for (const auto& e : doc.errors) log::error("scene", "{}", e.text());
         if (errors) errors->insert(errors->end(), doc.errors.begin(), doc.errors.end());
         return false;
     }
-    return buildAndSwap(*doc.root, name, name + ".yaml", errors);
+    return buildAndSwap(*doc.root, name, name + ".yaml", errors, started);
 }
 
 Scene& SceneManager::loadEmpty(const std::string& name) {
+    const auto started = Clock::now();
     auto scene = std::make_unique<Scene>(m_runtime, name);
     for (auto& f : factories())
         if (auto s = f(*scene)) scene->addService(std::move(s));
-    swapTo(std::move(scene));
+    swapTo(std::move(scene), started);
     return *m_active;
 }
 
 bool SceneManager::buildAndSwap(const DocNode& document, const std::string& name, const std::string& file,
-                                std::vector<DocError>* errors) {
+                                std::vector<DocError>* errors, std::chrono::steady_clock::time_point started) {
     std::vector<DocError> local;
     std::unique_ptr<Scene> scene = build(document, name, file, local);
     if (!scene) {
@@ -151,7 +162,7 @@ bool SceneManager::buildAndSwap(const DocNode& document, const std::string& name
         if (errors) errors->insert(errors->end(), local.begin(), local.end());
         return false;
     }
-    swapTo(std::move(scene));
+    swapTo(std::move(scene), started);
     return true;
 }
 
@@ -165,9 +176,12 @@ std::unique_ptr<Scene> SceneManager::build(const DocNode& document, const std::s
     return scene;
 }
 
-void SceneManager::swapTo(std::unique_ptr<Scene> scene) {
+void SceneManager::swapTo(std::unique_ptr<Scene> scene, std::chrono::steady_clock::time_point started,
+                          double earlierMilliseconds) {
     // The old scene ends completely before the new one wakes.
+    const auto ending = Clock::now();
     m_active.reset();
+    const double endMilliseconds = millisecondsSince(ending);
     m_active = std::move(scene);
     // Routines started as the scene wakes and in its first frame count from now, not from
     // the zero clock of a scheduler that has not run yet.
@@ -176,7 +190,9 @@ void SceneManager::swapTo(std::unique_ptr<Scene> scene) {
     // A scene starts with the pointer free; the scene that plays captures it when it wants.
     m_runtime.input().setCursorLocked(false);
     m_active->bringAllToLife();
-    log::info("scene", "scene '{}' loaded", m_active->name());
+    // From reading the file to the last object awake; the old scene's end is not counted.
+    log::info("scene", "scene '{}' loaded in {:.0f} ms", m_active->name(),
+              earlierMilliseconds + millisecondsSince(started) - endMilliseconds);
 }
 
 bool SceneManager::validate(const std::string& nameOrPath, std::vector<DocError>& errors) {

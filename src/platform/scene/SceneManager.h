@@ -6,6 +6,7 @@
 
 #include "platform/scene/Document.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ private:
     bool m_done = false;
     bool m_failed = false;
     int m_stage = 0;
+    double m_milliseconds = 0;  // spent reading and building so far
     std::unique_ptr<DocNode> m_document;
 };
 
@@ -69,10 +71,13 @@ public:
 
 private:
     bool buildAndSwap(const DocNode& document, const std::string& name, const std::string& file,
-                      std::vector<DocError>* errors);
+                      std::vector<DocError>* errors, std::chrono::steady_clock::time_point started);
     std::unique_ptr<Scene> build(const DocNode& document, const std::string& name, const std::string& file,
                                  std::vector<DocError>& errors);
-    void swapTo(std::unique_ptr<Scene> scene);
+    // Logs "scene 'NAME' loaded in N ms": the time since `started` (less the old scene's
+    // end) and `earlierMilliseconds` of work done in earlier frames.
+    void swapTo(std::unique_ptr<Scene> scene, std::chrono::steady_clock::time_point started,
+                double earlierMilliseconds = 0);
     static std::string nameOf(const std::string& nameOrPath);
 
     Runtime& m_runtime;

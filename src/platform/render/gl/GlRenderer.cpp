@@ -27,6 +27,7 @@ namespace {
 constexpr int kFloatsPerLight = 16;  // four vec4 in std140
 constexpr Color kMissingMaterialColor{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr float kStatsFontPoints = 16.0f;
+constexpr float kMinRenderScale = 0.25f;
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 float unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
@@ -69,7 +70,7 @@ bool Renderer::init(float dpiScale) {
 
     const Program& s = *m_surface;
     m_su = {s.uniform("uModel"),     s.uniform("uNormalMatrix"), s.uniform("uViewProjection"), s.uniform("uTiling"),
-            s.uniform("uLightCount"), s.uniform("uLightIndex"),  s.uniform("uColor"),          s.uniform("uEmission"),
+            s.uniform("uLightCounts"), s.uniform("uLightIndex"),  s.uniform("uColor"),          s.uniform("uEmission"),
             s.uniform("uTexture"),   s.uniform("uAmbient"),      s.uniform("uFogColor"),       s.uniform("uFogDensity"),
             s.uniform("uCameraPosition")};
     const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
@@ -156,6 +157,12 @@ void Renderer::ensureTargets(int width, int height) {
     m_targetHeight = height;
 }
 
+void Renderer::setRenderScale(float scale) {
+    const float usable = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
+    if (usable != scale) log::warn("render", "render scale {} is outside {}..1; drawing at {}", scale, kMinRenderScale, usable);
+    m_renderScale = usable;
+}
+
 void Renderer::render(Runtime& runtime, Vec2 drawable) {
     const auto now = std::chrono::steady_clock::now();
     if (m_lastFrame.time_since_epoch().count() != 0) {
@@ -178,7 +185,6 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
     Scene* scene = runtime.scene();
     if (scene) {
         m_list.gather(*scene);
-        ensureTargets(width, height);
         const RenderSettings* settings = scene->service<RenderSettings>();
         const float time = static_cast<float>(std::fmod(runtime.time().unscaledTime, 1000.0));
         for (const CameraItem& item : m_list.cameras()) {
@@ -186,8 +192,21 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
             rect = Vec4(std::round(rect.x), std::round(rect.y), std::round(rect.z), std::round(rect.w));
             if (rect.z < 1 || rect.w < 1) continue;
             ++m_stats.cameras;
-            drawCamera(item, rect, settings);
-            composite(item, rect, drawable, time);
+            if (!item.post && m_renderScale >= 1.0f) {
+                // Nothing works on the finished image: the view goes straight into the window.
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                drawCamera(item, rect, settings);
+                continue;
+            }
+            ++m_stats.offscreenCameras;
+            // The scaled view sits in the image's corner; the image fits the scaled window.
+            ensureTargets(std::max(1, static_cast<int>(std::ceil(drawable.x * m_renderScale))),
+                          std::max(1, static_cast<int>(std::ceil(drawable.y * m_renderScale))));
+            const Vec4 source(0, 0, std::clamp(std::round(rect.z * m_renderScale), 1.0f, static_cast<float>(m_targetWidth)),
+                              std::clamp(std::round(rect.w * m_renderScale), 1.0f, static_cast<float>(m_targetHeight)));
+            glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+            drawCamera(item, source, settings);
+            composite(item, source, rect, time);
         }
     }
 
@@ -201,12 +220,12 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
     checkErrors("frame");
 }
 
-void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSettings* settings) {
+void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSettings* settings) {
     const Camera& camera = *item.camera;
-    const GLint x = static_cast<GLint>(rect.x), y = static_cast<GLint>(rect.y);
-    const GLsizei w = static_cast<GLsizei>(rect.z), h = static_cast<GLsizei>(rect.w);
+    const GLint x = static_cast<GLint>(target.x), y = static_cast<GLint>(target.y);
+    const GLsizei w = static_cast<GLsizei>(target.z), h = static_cast<GLsizei>(target.w);
+    m_stats.viewPixels = Vec2(target.z, target.w);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -214,7 +233,7 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSetting
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const Mat4 viewProjection = camera.projectionMatrix(rect.z / rect.w) * camera.viewMatrix();
+    const Mat4 viewProjection = camera.projectionMatrix(target.z / target.w) * camera.viewMatrix();
     const Frustum frustum = Frustum::fromMatrix(viewProjection);
     const Vec3 eye = camera.transform().position();
 
@@ -226,7 +245,7 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSetting
         const ViewLight& l = m_list.lights()[static_cast<size_t>(index)];
         float* d = &m_lightData[m_viewLights.size() * kFloatsPerLight];
         const float type = l.type == LightType::Point ? 0.0f : l.type == LightType::Spot ? 1.0f : 2.0f;
-        const float values[kFloatsPerLight] = {l.position.x, l.position.y, l.position.z, std::max(l.range, 1e-3f),
+        const float values[kFloatsPerLight] = {l.position.x, l.position.y, l.position.z, 1.0f / std::max(l.range, 1e-3f),
                                                l.direction.x, l.direction.y, l.direction.z, type,
                                                l.color.x, l.color.y, l.color.z, 1.0f,
                                                l.cosOuter, std::max(l.cosInner, l.cosOuter + 1e-4f), 0.0f, 0.0f};
@@ -284,15 +303,19 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 rect, const RenderSetting
 }
 
 void Renderer::sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye) {
-    // Visible renderers, nearest first, so the depth test rejects hidden surfaces early.
+    // Visible renderers, nearest first, so the depth test rejects hidden surfaces before
+    // they are shaded. The distance is to the object's box: a long wall beside the camera
+    // is near however far its middle lies.
     m_order.clear();
     const auto& draws = m_list.draws();
     for (size_t i = 0; i < draws.size(); ++i) {
         const DrawItem& d = draws[i];
-        if (!layers.contains(d.layer) || !frustum.intersectsSphere(d.centre, d.radius)) continue;
-        m_order.push_back({glm::length(d.centre - eye) - d.radius, static_cast<int>(i)});
+        if (!layers.contains(d.layer) || !frustum.intersectsSphere(d.centre, d.radius) || !frustum.intersectsBox(d.box))
+            continue;
+        m_order.push_back({d.box.distanceTo(eye), static_cast<int>(i)});
     }
-    std::sort(m_order.begin(), m_order.end(), [](const SortEntry& a, const SortEntry& b) { return a.key < b.key; });
+    std::sort(m_order.begin(), m_order.end(),
+              [](const SortEntry& a, const SortEntry& b) { return a.key < b.key || (a.key == b.key && a.index < b.index); });
 }
 
 void Renderer::drawSorted() {
@@ -321,11 +344,13 @@ void Renderer::drawSorted() {
         setUniform(m_su.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
         setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
         glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
-        const int count = chooseLights(m_viewLights, m_viewSlots, d.centre, d.radius, chosen, shaders::kLightsPerObject);
-        setUniform(m_su.lightCount, count);
+        const int count = chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject);
+        const glm::ivec3 kinds = groupByKind(chosen, count);
+        glUniform3i(m_su.lightCounts, kinds.x, kinds.y, kinds.z);
         if (count > 0) {
             glUniform1iv(m_su.lightIndex, count, chosen);
             ++m_stats.litObjects;
+            m_stats.objectLights += count;
         }
         glBindVertexArray(gm->vao);
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -334,7 +359,24 @@ void Renderer::drawSorted() {
     glFrontFace(GL_CCW);
 }
 
-void Renderer::composite(const CameraItem& item, Vec4 rect, Vec2 drawable, float time) {
+glm::ivec3 Renderer::groupByKind(int* chosen, int count) const {
+    // Point lamps first, then spots, then directional lights, each kind in the order chosen.
+    int grouped[shaders::kLightsPerObject];
+    glm::ivec3 kinds(0);
+    int at = 0;
+    for (int kind = 0; kind < 3; ++kind)
+        for (int k = 0; k < count; ++k) {
+            const LightType type = m_viewLights[static_cast<size_t>(chosen[k])].type;
+            const int of = type == LightType::Point ? 0 : type == LightType::Spot ? 1 : 2;
+            if (of != kind) continue;
+            grouped[at++] = chosen[k];
+            ++kinds[kind];
+        }
+    std::copy(grouped, grouped + count, chosen);
+    return kinds;
+}
+
+void Renderer::composite(const CameraItem& item, Vec4 source, Vec4 rect, float time) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const GLint x = static_cast<GLint>(rect.x), y = static_cast<GLint>(rect.y);
     const GLsizei w = static_cast<GLsizei>(rect.z), h = static_cast<GLsizei>(rect.w);
@@ -345,7 +387,8 @@ void Renderer::composite(const CameraItem& item, Vec4 rect, Vec2 drawable, float
     setUniform(m_pu.scene, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_colorTexture);
-    setUniform(m_pu.source, Vec4(rect.x / drawable.x, rect.y / drawable.y, rect.z / drawable.x, rect.w / drawable.y));
+    const Vec2 size(static_cast<float>(m_targetWidth), static_cast<float>(m_targetHeight));
+    setUniform(m_pu.source, Vec4(source.x / size.x, source.y / size.y, source.z / size.x, source.w / size.y));
     if (item.post) {
         const PostSettings s = item.post->settings();
         setUniform(m_pu.effects, 1);

@@ -1,10 +1,13 @@
 #pragma once
 // Draws the playing scene with OpenGL 3.3 core. Each frame it reads the scene (cameras,
 // renderers, lights, image effects, fog and ambient) and draws every active camera by
-// depth: the 3-D pass into an off-screen image, then that camera's image effect (or a
-// plain copy) into the window, then the overlay passes and the statistics text. GPU copies
-// of meshes and textures are made on first use and again when their version changes.
-// Needs a current GL 3.3 core context for its whole life.
+// depth, opaque objects nearest first. A camera without an image effect, at full render
+// scale, draws straight into the window; one with an effect, or any camera at a render
+// scale below 1, draws into an off-screen image of the scaled size that its effect (or a
+// plain copy) then spreads over its part of the window. The overlay passes (the
+// interface) and the statistics text always draw at the window's full resolution. GPU
+// copies of meshes and textures are made on first use and again when their version
+// changes. Needs a current GL 3.3 core context for its whole life.
 
 #include "platform/core/Types.h"
 #include "platform/render/RenderList.h"
@@ -37,6 +40,9 @@ struct RenderStats {
     int culled = 0;         // renderers left out of a camera's view (outside it or its layers), summed
     int viewLights = 0;     // lights that reached a camera's view, summed over cameras
     int litObjects = 0;     // drawn objects with at least one light
+    int objectLights = 0;   // lights shaded per drawn object, summed
+    int offscreenCameras = 0;  // cameras drawn through the off-screen image
+    Vec2 viewPixels{0.0f};     // size of the last camera's 3-D image
 };
 
 class Renderer {
@@ -56,6 +62,12 @@ public:
     void setStatsVisible(bool visible) { m_statsVisible = visible; }
     bool statsVisible() const { return m_statsVisible; }
     void setDpiScale(float scale);
+    // The part of the window's resolution the 3-D view is drawn at, 0.25..1 (NaN and
+    // values outside read as the nearest usable one, with a log line).
+    void setRenderScale(float scale);
+    float renderScale() const { return m_renderScale; }
+    // Whether an off-screen image exists (it is made only when a camera needs one).
+    bool hasOffscreenTarget() const { return m_fbo != 0; }
     const RenderStats& stats() const { return m_stats; }
     TextDrawer* text() const { return m_text.get(); }
 
@@ -78,13 +90,17 @@ private:
     };
 
     void ensureTargets(int width, int height);
-    void drawCamera(const CameraItem& item, Vec4 rect, const RenderSettings* settings);
+    // Draws the camera's 3-D view into the bound framebuffer's `target` pixels.
+    void drawCamera(const CameraItem& item, Vec4 target, const RenderSettings* settings);
     // m_order = the renderers on `layers` inside the frustum, nearest first.
     void sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye);
     // Draws m_order with the surface program in use.
     void drawSorted();
-    void composite(const CameraItem& item, Vec4 rect, Vec2 drawable, float time);
+    // Spreads `source` pixels of the off-screen image over `rect` of the window.
+    void composite(const CameraItem& item, Vec4 source, Vec4 rect, float time);
     void drawStats(Vec2 drawable);
+    // Orders an object's chosen lights by kind, as the surface shader reads them.
+    glm::ivec3 groupByKind(int* chosen, int count) const;
     const GpuMesh* gpuMesh(const Mesh& mesh);
     GLuint gpuTexture(const Texture* texture);
     // Takes the blended objects out of m_order into m_alpha (farthest first) and m_additive.
@@ -97,7 +113,7 @@ private:
     std::unique_ptr<Program> m_post;
     std::unique_ptr<TextDrawer> m_text;
     struct SurfaceUniforms {
-        GLint model, normalMatrix, viewProjection, tiling, lightCount, lightIndex, color, emission, texture, ambient,
+        GLint model, normalMatrix, viewProjection, tiling, lightCounts, lightIndex, color, emission, texture, ambient,
             fogColor, fogDensity, cameraPosition;
     } m_su{};
     struct PostUniforms {
@@ -126,6 +142,7 @@ private:
     RenderStats m_stats;
     bool m_statsVisible = false;
     float m_dpiScale = 1.0f;
+    float m_renderScale = 1.0f;
     std::chrono::steady_clock::time_point m_lastFrame{};
     double m_statsClock = 0;
     int m_statsFrames = 0;

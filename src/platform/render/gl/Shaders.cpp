@@ -38,15 +38,19 @@ void main() {
 }
 )";
 
+// The object's lights come grouped by kind (point lamps, then spots, then directional
+// lights), each kind in a loop of its own: software rasterisers run both sides of every
+// branch, so a loop that never asks which kind it holds does only the work of that kind.
+// The highlight's power of 32 is five squarings, much cheaper than pow().
 const char* const kSurfaceFragment = R"(#version 330 core
 struct LightData {
-    vec4 positionRange;   // xyz position, w range
+    vec4 positionRange;   // xyz position, w 1 / range
     vec4 directionType;   // xyz direction the light shines, w 0 point, 1 spot, 2 directional
     vec4 color;           // rgb colour times intensity
     vec4 cone;            // x cos of the outer half angle, y cos of the inner one
 };
 layout(std140) uniform ViewLights { LightData uLights[128]; };
-uniform int uLightCount;
+uniform ivec3 uLightCounts;   // point, spot and directional lights of uLightIndex, in that order
 uniform int uLightIndex[8];
 uniform vec4 uColor;
 uniform vec3 uEmission;
@@ -60,6 +64,24 @@ in vec3 vNormal;
 in vec2 vUV;
 out vec4 fragColor;
 
+float highlight(vec3 n, vec3 l, vec3 v) {
+    float s = max(dot(n, normalize(l + v)), 0.0);
+    s *= s;
+    s *= s;
+    s *= s;
+    s *= s;
+    s *= s;
+    return s * 0.15;
+}
+
+// The lamp's fall-off: smooth to nothing at its range.
+float falloff(float distance, float inverseRange) {
+    float x = distance * inverseRange;
+    float x2 = x * x;
+    float window = clamp(1.0 - x2 * x2, 0.0, 1.0);
+    return window * window / (1.0 + 25.0 * x2);
+}
+
 void main() {
     vec4 albedo = texture(uTexture, vUV) * uColor;
     vec3 n = normalize(vNormal);
@@ -68,25 +90,34 @@ void main() {
     float eyeDistance = length(toEye);
     vec3 v = toEye / max(eyeDistance, 1e-4);
     vec3 lit = uAmbient * albedo.rgb;
-    for (int i = 0; i < uLightCount; ++i) {
+    int i = 0;
+    int end = uLightCounts.x;
+    for (; i < end; ++i) {
         LightData light = uLights[uLightIndex[i]];
-        vec3 l;
-        float attenuation = 1.0;
-        if (light.directionType.w > 1.5) {
-            l = -light.directionType.xyz;
-        } else {
-            vec3 d = light.positionRange.xyz - vWorld;
-            float distance = length(d);
-            l = d / max(distance, 1e-4);
-            float x = distance / light.positionRange.w;
-            float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
-            attenuation = window * window / (1.0 + 25.0 * x * x);
-            if (light.directionType.w > 0.5)
-                attenuation *= smoothstep(light.cone.x, light.cone.y, dot(-l, light.directionType.xyz));
-        }
+        vec3 d = light.positionRange.xyz - vWorld;
+        float distance = length(d);
+        vec3 l = d / max(distance, 1e-4);
+        float attenuation = falloff(distance, light.positionRange.w);
         float diffuse = max(dot(n, l), 0.0);
-        float specular = pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15;
-        lit += (albedo.rgb + specular) * diffuse * light.color.rgb * attenuation;
+        lit += (albedo.rgb + highlight(n, l, v)) * (diffuse * attenuation) * light.color.rgb;
+    }
+    end += uLightCounts.y;
+    for (; i < end; ++i) {
+        LightData light = uLights[uLightIndex[i]];
+        vec3 d = light.positionRange.xyz - vWorld;
+        float distance = length(d);
+        vec3 l = d / max(distance, 1e-4);
+        float attenuation = falloff(distance, light.positionRange.w) *
+                            smoothstep(light.cone.x, light.cone.y, dot(-l, light.directionType.xyz));
+        float diffuse = max(dot(n, l), 0.0);
+        lit += (albedo.rgb + highlight(n, l, v)) * (diffuse * attenuation) * light.color.rgb;
+    }
+    end += uLightCounts.z;
+    for (; i < end; ++i) {
+        LightData light = uLights[uLightIndex[i]];
+        vec3 l = -light.directionType.xyz;
+        float diffuse = max(dot(n, l), 0.0);
+        lit += (albedo.rgb + highlight(n, l, v)) * diffuse * light.color.rgb;
     }
     lit += uEmission;
     float fog = uFogDensity * eyeDistance;
