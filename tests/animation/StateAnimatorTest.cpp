@@ -177,5 +177,44 @@ TEST_F(StateAnimatorTest, ASceneDeclaresParametersStatesAndTransitions) {
         << errors[0].text();
 }
 
+TEST_F(StateAnimatorTest, ATransitionWithADurationCrossFadesAndASpeedParameterPacesAState) {
+    auto held = [&](const char* name, float degrees) {
+        auto c = std::make_unique<AnimationClip>(name);
+        c->length = 1.0f;
+        c->wrap = WrapMode::Loop;
+        AnimationTrack t;
+        t.property = AnimatedProperty::Rotation;
+        t.keys = {{0, {degrees, 0, 0}}};
+        c->tracks.push_back(t);
+        return runtime.assets().add(std::move(c));
+    };
+    AnimationClip* rest = held("Rest", 0);
+    AnimationClip* bent = held("Bent", 80);
+    animator->states = {{"Rest", rest, 1, true}, {"Bend", bent, 1, true}, {"Pull", pull, 0.5f, true, "Speed"}};
+    AnimatorTransition fade{"Rest", "Bend", {{"Go", ConditionMode::If, 0}}, -1};
+    fade.duration = 0.5f;
+    animator->transitions = {fade, {"Bend", "Pull", {{"Pull", ConditionMode::If, 0}}, -1}};
+    steps(1);
+    animator->setBool("Go", true);
+    for (float share : {0.25f, 0.5f, 0.75f, 1.0f}) {
+        steps(1);
+        EXPECT_EQ(animator->currentState(), "Bend");
+        EXPECT_NEAR(lever->transform().localEulerAngles().x, 80.0f * share, 1e-3f) << "a quarter more each eighth second";
+        EXPECT_FLOAT_EQ(animator->fadeWeight(), share);
+    }
+    steps(1);
+    EXPECT_EQ(animator->fadingState(), "") << "the fade is over";
+
+    // Speed 0.5 times the parameter: at 4 the pull runs twice as fast as the clock, at 0 it holds.
+    animator->setFloat("Speed", 4.0f);
+    animator->setBool("Pull", true);
+    steps(1);
+    EXPECT_EQ(animator->currentState(), "Pull") << "a transition without a duration switches at once";
+    EXPECT_NEAR(animator->stateTime(), 0.25, 1e-6);
+    animator->setFloat("Speed", 0.0f);
+    steps(2);
+    EXPECT_NEAR(animator->stateTime(), 0.25, 1e-6);
+}
+
 }  // namespace
 }  // namespace gloam::test

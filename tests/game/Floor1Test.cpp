@@ -24,7 +24,10 @@
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UIRect.h"
 #include "platform/animation/ClipAnimator.h"
+#include "platform/animation/StateAnimator.h"
 #include "platform/navigation/NavigationWorld.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
 
 #include <functional>
 #include <set>
@@ -371,6 +374,28 @@ TEST_F(Floor1, ACatchLeadsThroughTheDeathPresentationToTheGameOverPanel) {
     EXPECT_FALSE(object("Panels/GameOverPanel").activeInHierarchy());
     seconds(0.4f);
     EXPECT_TRUE(object("Panels/GameOverPanel").activeInHierarchy());
+}
+
+// The catch as the player sees it: nothing of the interface over it, the monster's own camera
+// and its lunge, the screen flashing red at the strike and reddening again into the fade.
+TEST_F(Floor1, ACatchLungesAtThePlayerWithNoInterfaceOverItAndFlashesRed) {
+    startPlaying();
+    ASSERT_TRUE(object("GameUI").activeSelf());
+    ASSERT_TRUE(object("Player/PlayerUI").activeSelf());
+    object("Monsters/Monster1").getComponent<Enemy>()->m_deathGO->setActive(true);
+    const Image& flash = *object("Deaths/DeathMonster1/Flash/Red").getComponent<Image>();
+    seconds(0.2f);
+    EXPECT_FALSE(object("GameUI").activeInHierarchy());
+    EXPECT_FALSE(object("Player/PlayerUI").activeInHierarchy());
+    EXPECT_EQ(object("Monsters/Monster1").getComponent<StateAnimator>()->currentState(), "Lunge");
+    EXPECT_TRUE(object("Monsters/Monster1/DeathPresentation/DeathCamera").activeInHierarchy());
+    EXPECT_LT(flash.color.a, 0.05f) << "not yet";
+    seconds(0.25f);
+    EXPECT_GT(flash.color.a, 0.4f) << "the strike";
+    seconds(1.0f);
+    EXPECT_LT(flash.color.a, 0.2f);
+    seconds(1.0f);
+    EXPECT_GT(flash.color.a, 0.5f) << "red again as it goes black";
 }
 
 }  // namespace

@@ -584,6 +584,39 @@ void scareSting(Buf& b, Ctx& c) {
     for (size_t i = 0; i < b.size(); ++i) b[i] = dry[i] + 0.35f * wet[i];
 }
 
+// The catch: a ragged breath in, then a shriek of two voices a tritone apart that climbs,
+// breaks and rasps through a throat's formants, into the room.
+void monsterScream(Buf& b, Ctx& c) {
+    Buf dry(b.size(), 0.0f);
+    const float len = c.length;
+    const float onset = 0.12f;
+    addNoiseHump(dry, c, 0.0f, onset, 0.25f, Biquad::make(BK::Bandpass, c.sr, 1800.0f * c.pitch, 1.2f));
+    Biquad f1 = Biquad::make(BK::Bandpass, c.sr, 900.0f * c.pitch, 2.5f);
+    Biquad f2 = Biquad::make(BK::Bandpass, c.sr, 1500.0f * c.pitch, 3.0f);
+    Biquad f3 = Biquad::make(BK::Bandpass, c.sr, 3100.0f * c.pitch, 5.0f);
+    Biquad rasp = Biquad::make(BK::Highpass, c.sr, 1200.0f, 0.7f);
+    Wander jitter(c.rng, c.sr, 30.0f);
+    float a = 0, d = 0;
+    const size_t n = std::min(dry.size(), c.index(len));
+    for (size_t i = c.index(onset); i < n; ++i) {
+        const float t = c.time(i) - onset, x = t / (len - onset);
+        // Up fast, a crack near the top, then sagging as the breath runs out.
+        const float contour = 0.62f + 0.38f * std::min(1.0f, t / 0.09f) + 0.12f * std::sin(kPi * std::min(1.0f, x * 1.6f)) -
+                              0.25f * x * x + (t > 0.32f && t < 0.4f ? 0.18f : 0.0f);
+        const float wobble = 1.0f + 0.035f * std::sin(kTwoPi * 7.5f * t) + 0.05f * jitter();
+        const float f0 = 560.0f * c.pitch * contour * wobble;
+        a += f0 / c.sr;
+        d += f0 * 1.4142f / c.sr;
+        float src = saw(a) + 0.6f * saw(d);
+        src += c.rng.bipolar() * (0.5f + 0.5f * saw(a));
+        const float shaped = f1(src) + 0.9f * f2(src) + 0.45f * f3(src) + 0.3f * rasp(c.rng.bipolar()) * std::abs(saw(a));
+        const float env = std::min(1.0f, t / 0.03f) * std::min(1.0f, (len - onset - t) / 0.5f);
+        dry[i] += std::tanh(2.6f * shaped * env) * 0.85f;
+    }
+    Buf wet = reverb(dry, c.sr, 1.1f, 0.35f, 0.015f);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = dry[i] * 0.8f + 0.3f * wet[i];
+}
+
 void impact(Buf& b, Ctx& c) {
     addThump(b, c, 0.005f, 85, 55, 0.08f, 1.0f);
     addModes(b, c, 0.005f, {{140, 0.1f, 1.0f}, {330, 0.07f, 0.6f}, {610, 0.05f, 0.4f}, {1200, 0.03f, 0.25f}}, 0.5f, 0.05f);
@@ -772,6 +805,7 @@ const Entry kSounds[] = {
     {{"drone3", 12.0f, true, "music: metallic beating"}, drone, 3},
     {{"drone4", 12.0f, true, "music: a heartbeat under a pad"}, drone, 4},
     {{"scare_sting", 3.2f, false, "the scare"}, scareSting, 0},
+    {{"monster_scream", 2.0f, false, "the monster screaming as it catches"}, monsterScream, 0},
     {{"impact", 0.7f, false, "something knocked over"}, impact, 0},
     {{"button", 0.15f, false, "a button pressed"}, buttonPress, 0},
     {{"lever", 1.0f, false, "a lever thrown"}, leverPull, 0},

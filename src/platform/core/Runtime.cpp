@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/render/Brightness.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Texts.h"
@@ -29,6 +30,8 @@ Runtime::Runtime(RuntimeOptions options)
                       log::kKeptRuns);
         m_settings = SettingsStore::open(m_options.dataDir + "/settings.db");
     }
+    m_displayGamma = Brightness::read(*m_settings);
+    m_input->bindings().load(*m_settings);
     m_services = std::make_unique<Services>(*this);
     m_scenes = std::make_unique<SceneManager>(*this);
 }
@@ -56,6 +59,17 @@ void Runtime::setListenerVolume(float volume) {
         return;
     }
     m_listenerVolume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+void Runtime::setDisplayGamma(float gamma) {
+    if (!std::isfinite(gamma)) {
+        log::warn("render", "brightness {} refused; it stays {}", gamma, m_displayGamma);
+        return;
+    }
+    const float usable = Brightness::usable(gamma);
+    if (usable != gamma)
+        log::warn("render", "brightness {} is outside {}..{}; using {}", gamma, Brightness::kMin, Brightness::kMax, usable);
+    m_displayGamma = usable;
 }
 
 void Runtime::step(float dt) {

@@ -158,6 +158,38 @@ bool Input::keyDown(std::string_view name) const {
     return false;
 }
 
+void Input::beginBindingCapture(InputBindings::Device device) {
+    m_bindingCapture = BindingCapture::Waiting;
+    m_bindingCaptureDevice = device;
+    m_bindingCaptured.clear();
+}
+
+void Input::offerBindingPress(InputBindings::Device device, std::string_view name) {
+    using Device = InputBindings::Device;
+    if (m_bindingCapture != BindingCapture::Waiting) return;
+    if ((device == Device::Key && name == "Escape") || (device == Device::Pad && name == "back")) {
+        cancelBindingCapture();
+        return;
+    }
+    if (device == Device::Key && name == "Delete") {
+        m_bindingCaptured.clear();
+        m_bindingCapture = BindingCapture::Taken;
+        return;
+    }
+    if (device != m_bindingCaptureDevice || name.empty() || InputBindings::reserved(device, name)) return;
+    m_bindingCaptured = device == Device::Key ? InputBindings::canonical(name) : name;
+    m_bindingCapture = BindingCapture::Taken;
+}
+
+void Input::cancelBindingCapture() {
+    if (m_bindingCapture == BindingCapture::Waiting) m_bindingCapture = BindingCapture::Cancelled;
+}
+
+void Input::endBindingCapture() {
+    m_bindingCapture = BindingCapture::Idle;
+    m_bindingCaptured.clear();
+}
+
 void Input::useMode(InputMode mode) {
     if (m_modePinned || mode == m_mode) return;
     m_mode = mode;

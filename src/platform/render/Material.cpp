@@ -16,7 +16,7 @@ void loadMaterialDeclaration(const DocNode& decl, LoadContext& ctx) {
     const size_t errorsBefore = ctx.errors().size();
     std::string name;
     if (!render::readDeclarationName(decl, ctx, "material",
-                                     {"name", "color", "texture", "tiling", "emissionColor", "keywords"}, name))
+                                     {"name", "color", "texture", "tiling", "emissionColor", "keywords", "blend"}, name))
         return;
     auto m = std::make_unique<Material>(name);
     if (const DocNode* n = decl.get("color")) codec::readColor(*n, ctx, m->color);
@@ -33,6 +33,13 @@ void loadMaterialDeclaration(const DocNode& decl, LoadContext& ctx) {
                                   "; or declare it in a textures: section above)");
             }
         }
+    }
+    if (const DocNode* n = decl.get("blend")) {
+        static const EnumName kBlends[] = {{"opaque", static_cast<int>(BlendMode::Opaque)},
+                                           {"alpha", static_cast<int>(BlendMode::Alpha)},
+                                           {"additive", static_cast<int>(BlendMode::Additive)}};
+        int blend = 0;
+        if (codec::readEnum(*n, ctx, kBlends, "blend mode", blend)) m->blend = static_cast<BlendMode>(blend);
     }
     if (const DocNode* n = decl.get("keywords")) {
         std::vector<std::string> words;

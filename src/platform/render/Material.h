@@ -9,10 +9,15 @@
 //       tiling: [2, 2]
 //       emissionColor: [0.1, 1.0, 0.2]
 //       keywords: [_EMISSION]     # enabled at first declaration
+//       blend: alpha              # opaque (default), alpha or additive
 //
 // A material is an asset: every renderer that uses it shares it, and it outlasts scene
 // loads, so a keyword switched on in one scene is still on in the next until switched off.
 // The emission colour glows only while the keyword "_EMISSION" is enabled.
+//
+// Blended materials are drawn after everything opaque, without hiding what lies behind
+// them: alpha ones farthest first, their texture's and colour's alpha the share they cover;
+// additive ones add their light (times that alpha) to what is there, glows for lamps.
 
 #include "platform/core/Types.h"
 #include "platform/scene/Assets.h"
@@ -25,6 +30,8 @@ namespace gloam {
 
 class Texture;
 
+enum class BlendMode { Opaque, Alpha, Additive };
+
 class Material : public Asset {
 public:
     explicit Material(std::string name) : Asset(std::move(name)) {}
@@ -36,6 +43,7 @@ public:
     Texture* texture = nullptr;  // null: the colour alone
     Vec2 tiling{1, 1};
     Color emissionColor{0, 0, 0, 1};
+    BlendMode blend = BlendMode::Opaque;
 
     void enableKeyword(std::string_view keyword);
     void disableKeyword(std::string_view keyword);

@@ -102,9 +102,13 @@ void SettingsStore::setFloat(std::string_view key, float value) { assign(key, va
 void SettingsStore::setString(std::string_view key, std::string_view value) { assign(key, std::string(value)); }
 
 void SettingsStore::setBatch(std::initializer_list<Write> writes) {
+    setBatch(std::span<const Write>(writes.begin(), writes.size()));
+}
+
+void SettingsStore::setBatch(std::span<const Write> writes) {
     std::lock_guard lock(m_mutex);
     for (const Write& w : writes) m_values.insert_or_assign(std::string(w.key), w.value);
-    writeThrough([&](SettingsFile& f) { return f.setBatch(writes.begin(), writes.end()); });
+    writeThrough([&](SettingsFile& f) { return f.setBatch(writes.data(), writes.data() + writes.size()); });
 }
 
 void SettingsStore::deleteKey(std::string_view key) {

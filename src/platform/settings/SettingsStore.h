@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -71,6 +72,7 @@ public:
     // Writes every entry, in order, in one transaction: whatever happens to the process, the
     // file then holds all of them or none. The values in memory take all of them either way.
     void setBatch(std::initializer_list<Write> writes);
+    void setBatch(std::span<const Write> writes);
 
     void deleteKey(std::string_view key);
     // Removes every entry, including those the run time keeps in the store for itself.

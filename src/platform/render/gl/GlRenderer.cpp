@@ -13,6 +13,7 @@
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/OverlayPass.h"
 #include "platform/render/gl/Shaders.h"
+#include "platform/render/gl/SkinBinding.h"
 #include "platform/render/gl/TextDrawer.h"
 
 #include <fmt/format.h>
@@ -71,13 +72,15 @@ bool Renderer::init(float dpiScale) {
     m_su = {s.uniform("uModel"),     s.uniform("uNormalMatrix"), s.uniform("uViewProjection"), s.uniform("uTiling"),
             s.uniform("uLightCounts"), s.uniform("uLightIndex"),  s.uniform("uColor"),          s.uniform("uEmission"),
             s.uniform("uTexture"),   s.uniform("uAmbient"),      s.uniform("uFogColor"),       s.uniform("uFogDensity"),
-            s.uniform("uCameraPosition")};
+            s.uniform("uCameraPosition"), s.uniform("uInverseGamma")};
     const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
     if (block == GL_INVALID_INDEX) {
         log::error("render", "the surface shader has no light block");
         return false;
     }
     glUniformBlockBinding(s.id(), block, 0);
+    m_skin = std::make_unique<SkinBinding>();
+    if (!m_skin->init(s.id())) return false;
     const Program& p = *m_post;
     m_pu = {p.uniform("uScene"),      p.uniform("uSource"),     p.uniform("uEffects"),   p.uniform("uTime"),
             p.uniform("uExposure"),   p.uniform("uContrast"),   p.uniform("uSaturation"), p.uniform("uTint"),
@@ -102,6 +105,10 @@ bool Renderer::init(float dpiScale) {
     m_viewSlots.reserve(shaders::kMaxViewLights);
     m_lightData.assign(static_cast<size_t>(shaders::kMaxViewLights) * kFloatsPerLight, 0.0f);
     m_order.reserve(4096);
+    m_alpha.reserve(256);
+    m_additive.reserve(256);
+    m_picked.reserve(256);
+    m_farFirst.reserve(256);
     m_meshes.reserve(256);
     m_textures.reserve(256);
     m_overlays.reserve(8);
@@ -165,6 +172,7 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
     m_lastFrame = now;
 
     m_stats = {};
+    m_gamma = runtime.displayGamma();
     const int width = std::max(1, static_cast<int>(drawable.x));
     const int height = std::max(1, static_cast<int>(drawable.y));
     drawable = Vec2(static_cast<float>(width), static_cast<float>(height));
@@ -258,6 +266,7 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
     const LayerMask overlay{camera.cullingMask.bits & camera.overlayLayers.bits};
     sortVisible(world, frustum, eye);
     size_t shown = m_order.size();
+    takeOutBlended(eye);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -274,15 +283,19 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
     setUniform(m_su.ambient, rgb(ambient));
     setUniform(m_su.fogColor, rgb(fogColor));
     setUniform(m_su.fogDensity, settings ? settings->safeFogDensity() : RenderSettings::kDefaultFogDensity);
+    setUniform(m_su.inverseGamma, 1.0f / m_gamma);
     setUniform(m_su.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     drawSorted();
+    drawBlended();
     if (overlay.bits) {
         sortVisible(overlay, frustum, eye);
         shown += m_order.size();
         if (!m_order.empty()) {
             glClear(GL_DEPTH_BUFFER_BIT);  // nothing of the world hides them
+            takeOutBlended(eye);
             drawSorted();
+            drawBlended();
         }
     }
     m_stats.culled += static_cast<int>(m_list.draws().size() - shown);
@@ -318,6 +331,7 @@ void Renderer::drawSorted() {
         if (!gm || gm->indexCount == 0) continue;
         const Material* m = r.material;
         const Mat4& model = r.transform().localToWorld();
+        m_skin->bind(r);
         setUniform(m_su.model, model);
         const glm::mat3 linear(model);
         setUniform(m_su.normalMatrix, glm::transpose(glm::inverse(linear)));
@@ -327,7 +341,8 @@ void Renderer::drawSorted() {
             mirroredWinding = mirrored;
         }
         const Color c = m ? m->color : kMissingMaterialColor;
-        setUniform(m_su.color, Vec4(c.r, c.g, c.b, c.a));
+        // Only a blended material covers by its alpha; an opaque one writes a solid 1.
+        setUniform(m_su.color, Vec4(c.r, c.g, c.b, m && m->blend != BlendMode::Opaque ? c.a : 1.0f));
         setUniform(m_su.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
         setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
         glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
@@ -470,6 +485,7 @@ const Renderer::GpuMesh* Renderer::gpuMesh(const Mesh& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    m_skin->upload(mesh);
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh.indices.size());
     return &g;

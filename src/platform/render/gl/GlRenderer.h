@@ -31,6 +31,7 @@ namespace gloam::gl {
 
 class OverlayPass;
 class Program;
+class SkinBinding;
 class TextDrawer;
 
 struct RenderStats {
@@ -102,13 +103,19 @@ private:
     glm::ivec3 groupByKind(int* chosen, int count) const;
     const GpuMesh* gpuMesh(const Mesh& mesh);
     GLuint gpuTexture(const Texture* texture);
+    // Takes the blended objects out of m_order into m_alpha (farthest first) and m_additive.
+    void takeOutBlended(Vec3 eye);
+    // Draws them over the opaque view: alpha ones, then additive ones, without writing depth.
+    void drawBlended();
 
     std::unique_ptr<Program> m_surface;
+    std::unique_ptr<SkinBinding> m_skin;
     std::unique_ptr<Program> m_post;
     std::unique_ptr<TextDrawer> m_text;
     struct SurfaceUniforms {
         GLint model, normalMatrix, viewProjection, tiling, lightCounts, lightIndex, color, emission, texture, ambient,
             fogColor, fogDensity, cameraPosition;
+        GLint inverseGamma;
     } m_su{};
     struct PostUniforms {
         GLint scene, source, effects, time, exposure, contrast, saturation, tint, toneMapping, vignette, aberration,
@@ -127,6 +134,8 @@ private:
     std::vector<int> m_viewSlots;
     std::vector<float> m_lightData;
     std::vector<SortEntry> m_order;
+    std::vector<SortEntry> m_alpha, m_additive;
+    std::vector<int> m_picked, m_farFirst;
     std::unordered_map<uint64_t, GpuMesh> m_meshes;
     std::unordered_map<uint64_t, GpuTexture> m_textures;
     std::vector<OverlayPass*> m_overlays;
@@ -134,6 +143,7 @@ private:
     RenderStats m_stats;
     bool m_statsVisible = false;
     float m_dpiScale = 1.0f;
+    float m_gamma = 1.0f;  // the run time's brightness, taken at each frame
     float m_renderScale = 1.0f;
     std::chrono::steady_clock::time_point m_lastFrame{};
     double m_statsClock = 0;

@@ -4,10 +4,16 @@ namespace gloam::gl::shaders {
 
 // Forward shading: the view's lights sit in one uniform block per camera; every object
 // names the (at most eight) that reach it, chosen on the CPU, so many lamps stay cheap.
+// A skinned mesh (uSkinned 1) blends up to four bone matrices per vertex first; its bone
+// indices and weights are attributes 3 and 4 (SkinBinding.h).
 const char* const kSurfaceVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+layout(std140) uniform Bones { mat4 uBones[64]; };
+uniform int uSkinned;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -16,9 +22,17 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 local = vec4(aPosition, 1.0);
+    vec3 normal = aNormal;
+    if (uSkinned != 0) {
+        mat4 skin = uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
+                    uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
+        local = skin * local;
+        normal = mat3(skin) * normal;
+    }
+    vec4 world = uModel * local;
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = uNormalMatrix * normal;
     vUV = aUV * uTiling;
     gl_Position = uViewProjection * world;
 }
@@ -45,6 +59,7 @@ uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCameraPosition;
+uniform float uInverseGamma;  // the brightness: 1 / gamma
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -107,7 +122,8 @@ void main() {
     }
     lit += uEmission;
     float fog = uFogDensity * eyeDistance;
-    fragColor = vec4(mix(uFogColor, lit, exp(-fog * fog)), 1.0);
+    vec3 shown = mix(uFogColor, lit, exp(-fog * fog));
+    fragColor = vec4(pow(max(shown, vec3(0.0)), vec3(uInverseGamma)), albedo.a);
 }
 )";
 
