@@ -3,12 +3,13 @@
 #include "enemy/Enemy.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/navigation/NavAgent.h"
 #include "player/PlayerController.h"
 
 namespace gloam {
 
-// The monster records nothing: every qualifying tick catches again, log line included. The
+// Every qualifying tick catches again, log line included; only the first marks the sighting's catch. The
 // player keeps that it was caught, so that resuming from a pause does not free it.
 void Enemy::KillPlayer() {
     PlayerController& target = *player;
@@ -19,6 +20,11 @@ void Enemy::KillPlayer() {
     target.markCaught();
     m_deathGO->setActive(true);
     m_myPlayer->setActive(false);
+    if (!m_sighting.caught) {
+        m_sighting.caught = true;
+        m_sighting.caughtAt = static_cast<float>(runtime().time().time);
+        m_sighting.caughtFrame = runtime().time().frameCount;
+    }
     log::line("YOUDIEEEEEEEEE");
 }
 
