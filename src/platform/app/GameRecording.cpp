@@ -425,6 +425,7 @@ double GameReplay::secondsThrough(uint64_t frame) const {
 }
 
 uint64_t GameReplay::frameReaching(double seconds) const {
+    if (!(seconds > 0)) return 0;
     uint64_t frame = 0;
     double at = 0;
     for (const auto& [dt, count] : m_frameTimes) {

@@ -80,7 +80,8 @@ public:
     float nextFrameTime();
     // The frame times of frames 1..frame summed.
     double secondsThrough(uint64_t frame) const;
-    // The first frame by whose end `seconds` have passed (frames() when they never do).
+    // The first frame by whose end `seconds` have passed: 0 for no time, frames() when
+    // they never pass.
     uint64_t frameReaching(double seconds) const;
     // The text the recording was read from.
     const std::string& source() const { return m_source; }
