@@ -99,6 +99,7 @@ void GameControll::Watch() {
     const SceneObject* eyes = monster->m_enemyHeadCamera.get();
     if (!eyes && monster->head) eyes = &monster->head->sceneObject();
     request.eyes = (eyes ? *eyes : monster->sceneObject()).path();
+    request.eyesBody = monster->sceneObject().path();
     request.caption = CatchReason();
     request.rewinding = std::string(textOf(scene(), kRewinding));
     runtime().requestWatch(std::move(request));

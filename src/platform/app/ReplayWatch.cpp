@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/OverlayPass.h"
 #include "platform/render/gl/TextDrawer.h"
@@ -79,6 +80,11 @@ Stretch stretchOf(const GameReplay& replay, const WatchRequest& request) {
     return s;
 }
 
+void renderersBelow(const SceneObject& object, std::vector<MeshRenderer*>& out) {
+    object.getComponents(out);
+    for (const Transform* child : object.transform().children()) renderersBelow(child->sceneObject(), out);
+}
+
 bool anyPress(Input& in, Input::State& scratch) {
     for (int b = 0; b < 3; ++b)
         if (in.mouseButtonDown(b)) return true;
@@ -127,17 +133,20 @@ public:
         if (shot.view == WatchShot::View::Eyes) {
             t.setPosition(eyes->transform().position());
             t.setRotation(eyes->transform().rotation());
+            // As those eyes would see: their own camera's angle and layers (not the monster's body).
             const Camera* own = eyes->getComponent<Camera>();
             camera.fieldOfView = own ? own->fieldOfView : 70.0f;
+            camera.cullingMask = own ? own->cullingMask : LayerMask::all();
         } else {
             orbit(*scene, *subject, runtime.time().unscaledTime, t);
             camera.fieldOfView = 60.0f;
+            camera.cullingMask = LayerMask::all();
         }
         shot.camera = t.position();
         shot.forward = t.forward();
         ++m_shown;
         if (m_onShot) m_onShot(shot);
-        if (m_window) draw(*scene, camera, runtime);
+        if (m_window) draw(*scene, camera, shot.view == WatchShot::View::Eyes, runtime);
     }
 
     // With a file stem, STEM-orbit.png and STEM-eyes.png are written from the window.
@@ -186,14 +195,24 @@ private:
         t.lookAt(body + Vec3(0, kLookHeight, 0));
     }
 
-    // Only the watch's camera draws, and no interface but the caption.
-    void draw(Scene& scene, Camera& camera, Runtime& runtime) {
+    // Only the watch's camera draws, and no interface but the caption; through the eyes,
+    // without the figure they belong to.
+    void draw(Scene& scene, Camera& camera, bool throughTheEyes, Runtime& runtime) {
         m_paused.clear();
         for (Camera* c : scene.findAll<Camera>())
             if (c->enabled() && c != &camera) {
                 c->setEnabled(false);
                 m_paused.push_back(c);
             }
+        if (SceneObject* body = throughTheEyes ? scene.findByPath(m_request.eyesBody) : nullptr) {
+            m_renderers.clear();
+            renderersBelow(*body, m_renderers);
+            for (MeshRenderer* r : m_renderers)
+                if (r->enabled()) {
+                    r->setEnabled(false);
+                    m_paused.push_back(r);
+                }
+        }
         camera.sceneObject().setActive(true);
         gl::UiPass* ui = m_window->ui();
         if (ui) ui->setHidden(true);
@@ -205,7 +224,7 @@ private:
         if (!m_screenshotStem.empty() && frame == m_stretch.eyes + (m_stretch.last - m_stretch.eyes) / 2)
             m_window->saveScreenshot(m_screenshotStem + "-eyes.png");
         camera.sceneObject().setActive(false);
-        for (Camera* c : m_paused) c->setEnabled(true);
+        for (Component* c : m_paused) c->setEnabled(true);
     }
 
     const WatchRequest& m_request;
@@ -214,7 +233,8 @@ private:
     const std::function<void(const WatchShot&)>& m_onShot;
     WatchCaption m_caption;
     Ref<SceneObject> m_cameraObject;
-    std::vector<Camera*> m_paused;
+    std::vector<Component*> m_paused;  // switched off for the frame's drawing
+    std::vector<MeshRenderer*> m_renderers;
     Input::State m_pressScratch;
     Vec3 m_behind{0, 0, -1};
     double m_orbitStart = 0;

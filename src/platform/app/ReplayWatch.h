@@ -20,9 +20,10 @@ namespace gloam {
 
 class WindowBackend;
 
-// The camera circles the player this far out and this high above it, turning this fast.
+// The camera circles the player this far out and this high above its origin (the middle
+// of the body: a little over the head, under a corridor's ceiling), turning this fast.
 inline constexpr float kOrbitDistance = 3.2f;
-inline constexpr float kOrbitHeight = 2.2f;
+inline constexpr float kOrbitHeight = 1.4f;
 inline constexpr float kOrbitDegreesPerSecond = 12.0f;
 
 struct WatchShot {

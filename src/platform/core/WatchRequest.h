@@ -17,6 +17,7 @@ struct WatchRequest {
     float eyesSeconds = 5.0f;     // the last seconds shown through `eyes`
     std::string subject;          // path of the object the camera circles (the player)
     std::string eyes;             // path of the object whose pose is the last view
+    std::string eyesBody;         // path of an object left out of that view (the monster's own figure)
     std::string caption;          // the line shown over the view
     std::string rewinding;        // shown while the game before the stretch is simulated
 };
