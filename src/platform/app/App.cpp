@@ -122,6 +122,7 @@ int runWindowed(const CommandLine& cl) {
     // Read once, before the first frame.
     const DisplaySettings display = DisplaySettings::read(runtime.settings());
     options.renderScale = display.renderScale;
+    options.shadowQuality = display.shadowQuality;
     // A timed run that only wants its picture needs no window on the screen.
     options.hidden = !cl.screenshotFile.empty() && cl.seconds.has_value();
     WindowFailure failure = WindowFailure::None;
@@ -139,11 +140,11 @@ int runWindowed(const CommandLine& cl) {
     }
     runtime.setBackend(window.get());
     if (display.frameCap > 0)
-        log::info("window", "the 3-D view at {:.0f}% of the window's resolution; at most {} frames a second",
-                  display.renderScale * 100.0f, display.frameCap);
+        log::info("window", "the 3-D view at {:.0f}% of the window's resolution, shadows {}; at most {} frames a second",
+                  display.renderScale * 100.0f, shadowQualityName(display.shadowQuality), display.frameCap);
     else
-        log::info("window", "the 3-D view at {:.0f}% of the window's resolution; no cap on frames a second",
-                  display.renderScale * 100.0f);
+        log::info("window", "the 3-D view at {:.0f}% of the window's resolution, shadows {}; no cap on frames a second",
+                  display.renderScale * 100.0f, shadowQualityName(display.shadowQuality));
     if (!startScene(cl, runtime, script)) return 2;
     if (cl.seconds) {
         // A timed run steps the fixed frame time, as a headless run does, so it repeats.

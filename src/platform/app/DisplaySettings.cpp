@@ -28,6 +28,12 @@ DisplaySettings DisplaySettings::read(const SettingsStore& store) {
             log::warn("settings", "\"{}\" = {} is outside {}..{} (or 0 for none); at most {} frames a second", kFrameCapKey,
                       cap, kMinFrameCap, kMaxFrameCap, s.frameCap);
     }
+    if (store.hasKey(kShadowQualityKey)) {
+        const std::string word = store.getString(kShadowQualityKey, "");
+        if (!shadowQualityFromName(word, s.shadowQuality))
+            log::warn("settings", "\"{}\" = \"{}\" is no shadow quality (off, low, high); shadows at {}", kShadowQualityKey,
+                      word, shadowQualityName(s.shadowQuality));
+    }
     return s;
 }
 

@@ -129,6 +129,7 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& reques
     }
     w->m_renderer->setStatsVisible(options.showStats);
     w->m_renderer->setRenderScale(options.renderScale);
+    w->m_renderer->setShadowQuality(options.shadowQuality);
     // The canvases of the scene, over every frame's 3-D image.
     w->m_ui = gl::UiPass::create();
     if (w->m_ui) w->m_renderer->addOverlay(w->m_ui.get());

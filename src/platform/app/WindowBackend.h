@@ -16,6 +16,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Types.h"
+#include "platform/render/ShadowMaps.h"
 
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ struct WindowOptions {
     bool sound = true;       // open the default sound device (silent play when there is none)
     bool allowOffscreen = false;  // without a display, draw through SDL's offscreen driver
     float renderScale = 1.0f;  // the 3-D view's part of the window's resolution (the interface is always full)
+    ShadowQuality shadowQuality = ShadowQuality::Low;
     std::string title = "gloam";
 };
 

@@ -20,6 +20,7 @@ GLOAM_COMPONENT_BEGIN(Light)
     t.field("intensity", &Light::intensity);
     t.field("range", &Light::range);
     t.field("spotAngle", &Light::spotAngle);
+    t.field("castShadows", &Light::castShadows);
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

@@ -12,11 +12,17 @@ namespace {
 
 constexpr std::string_view kEmission = "_EMISSION";
 
+const EnumName kBlendNames[] = {
+    {"opaque", static_cast<int>(MaterialBlend::Opaque)},
+    {"alpha", static_cast<int>(MaterialBlend::Alpha)},
+    {"additive", static_cast<int>(MaterialBlend::Additive)},
+};
+
 void loadMaterialDeclaration(const DocNode& decl, LoadContext& ctx) {
     const size_t errorsBefore = ctx.errors().size();
     std::string name;
     if (!render::readDeclarationName(decl, ctx, "material",
-                                     {"name", "color", "texture", "tiling", "emissionColor", "keywords"}, name))
+                                     {"name", "color", "texture", "tiling", "emissionColor", "keywords", "blend"}, name))
         return;
     auto m = std::make_unique<Material>(name);
     if (const DocNode* n = decl.get("color")) codec::readColor(*n, ctx, m->color);
@@ -33,6 +39,10 @@ void loadMaterialDeclaration(const DocNode& decl, LoadContext& ctx) {
                                   "; or declare it in a textures: section above)");
             }
         }
+    }
+    if (const DocNode* n = decl.get("blend")) {
+        int value = 0;
+        if (codec::readEnum(*n, ctx, kBlendNames, "blend", value)) m->blend = static_cast<MaterialBlend>(value);
     }
     if (const DocNode* n = decl.get("keywords")) {
         std::vector<std::string> words;

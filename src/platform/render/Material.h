@@ -9,10 +9,18 @@
 //       tiling: [2, 2]
 //       emissionColor: [0.1, 1.0, 0.2]
 //       keywords: [_EMISSION]     # enabled at first declaration
+//       blend: alpha              # opaque (the default), alpha or additive
 //
 // A material is an asset: every renderer that uses it shares it, and it outlasts scene
 // loads, so a keyword switched on in one scene is still on in the next until switched off.
 // The emission colour glows only while the keyword "_EMISSION" is enabled.
+//
+// Blended materials are drawn after every opaque object, farthest first, without writing
+// depth, and throw no shadows. An alpha material (glass, cobwebs, a dirty window) is lit
+// like any other and covers what lies behind it by its alpha (the colour's times the
+// texture's). An additive one (a lamp's glow, dust in its light) is not lit: it adds its
+// colour and emission, times that alpha, fading where its surface turns edge-on to the eye
+// and with distance into the fog.
 
 #include "platform/core/Types.h"
 #include "platform/scene/Assets.h"
@@ -25,6 +33,8 @@ namespace gloam {
 
 class Texture;
 
+enum class MaterialBlend { Opaque, Alpha, Additive };
+
 class Material : public Asset {
 public:
     explicit Material(std::string name) : Asset(std::move(name)) {}
@@ -36,6 +46,8 @@ public:
     Texture* texture = nullptr;  // null: the colour alone
     Vec2 tiling{1, 1};
     Color emissionColor{0, 0, 0, 1};
+    MaterialBlend blend = MaterialBlend::Opaque;
+    bool blended() const { return blend != MaterialBlend::Opaque; }
 
     void enableKeyword(std::string_view keyword);
     void disableKeyword(std::string_view keyword);

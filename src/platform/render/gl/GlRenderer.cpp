@@ -12,8 +12,11 @@
 #include "platform/render/Texture.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/OverlayPass.h"
+#include "platform/render/gl/ShadowPass.h"
 #include "platform/render/gl/Shaders.h"
 #include "platform/render/gl/TextDrawer.h"
+#include "platform/render/gl/TransparentPass.h"
+#include "platform/render/TransparentOrder.h"
 
 #include <fmt/format.h>
 
@@ -24,6 +27,7 @@ namespace gloam::gl {
 namespace {
 
 constexpr int kFloatsPerLight = 16;  // four vec4 in std140
+constexpr int kLightKinds = 5;       // point, shadowed point, spot, shadowed spot, directional
 constexpr Color kMissingMaterialColor{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr float kStatsFontPoints = 16.0f;
 constexpr float kMinRenderScale = 0.25f;
@@ -68,16 +72,22 @@ bool Renderer::init(float dpiScale) {
         return false;
 
     const Program& s = *m_surface;
-    m_su = {s.uniform("uModel"),     s.uniform("uNormalMatrix"), s.uniform("uViewProjection"), s.uniform("uTiling"),
-            s.uniform("uLightCounts"), s.uniform("uLightIndex"),  s.uniform("uColor"),          s.uniform("uEmission"),
-            s.uniform("uTexture"),   s.uniform("uAmbient"),      s.uniform("uFogColor"),       s.uniform("uFogDensity"),
-            s.uniform("uCameraPosition")};
+    m_su = {s.uniform("uModel"),       s.uniform("uNormalMatrix"), s.uniform("uViewProjection"), s.uniform("uTiling"),
+            s.uniform("uLightCounts"), s.uniform("uLightIndex"),   s.uniform("uColor"),          s.uniform("uEmission"),
+            s.uniform("uTexture"),     s.uniform("uAmbient"),      s.uniform("uFogColor"),       s.uniform("uFogDensity"),
+            s.uniform("uCameraPosition"), s.uniform("uShadowMaps"), s.uniform("uShadowTaps"),   s.uniform("uShadowSpread"),
+            s.uniform("uBlendMode")};
     const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
-    if (block == GL_INVALID_INDEX) {
-        log::error("render", "the surface shader has no light block");
+    const GLuint shadowBlock = glGetUniformBlockIndex(s.id(), "ShadowImages");
+    if (block == GL_INVALID_INDEX || shadowBlock == GL_INVALID_INDEX) {
+        log::error("render", "the surface shader has no light block or no shadow block");
         return false;
     }
     glUniformBlockBinding(s.id(), block, 0);
+    glUniformBlockBinding(s.id(), shadowBlock, ShadowPass::kSlotsBinding);
+    m_shadows = std::make_unique<ShadowPass>();
+    if (!m_shadows->init()) return false;
+    m_transparent = std::make_unique<TransparentPass>();
     const Program& p = *m_post;
     m_pu = {p.uniform("uScene"),      p.uniform("uSource"),     p.uniform("uEffects"),   p.uniform("uTime"),
             p.uniform("uExposure"),   p.uniform("uContrast"),   p.uniform("uSaturation"), p.uniform("uTint"),
@@ -100,6 +110,7 @@ bool Renderer::init(float dpiScale) {
     m_viewLightIndices.reserve(512);
     m_viewLights.reserve(shaders::kMaxViewLights);
     m_viewSlots.reserve(shaders::kMaxViewLights);
+    m_firstShadowImage.reserve(shaders::kMaxViewLights);
     m_lightData.assign(static_cast<size_t>(shaders::kMaxViewLights) * kFloatsPerLight, 0.0f);
     m_order.reserve(4096);
     m_meshes.reserve(256);
@@ -156,6 +167,12 @@ void Renderer::setRenderScale(float scale) {
     m_renderScale = usable;
 }
 
+void Renderer::setShadowQuality(ShadowQuality quality) { m_shadows->setQuality(quality); }
+
+ShadowQuality Renderer::shadowQuality() const { return m_shadows->quality(); }
+
+void Renderer::setShadowReuse(bool reuse) { m_shadows->setReuse(reuse); }
+
 void Renderer::render(Runtime& runtime, Vec2 drawable) {
     const auto now = std::chrono::steady_clock::now();
     if (m_lastFrame.time_since_epoch().count() != 0) {
@@ -187,8 +204,7 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
             ++m_stats.cameras;
             if (!item.post && m_renderScale >= 1.0f) {
                 // Nothing works on the finished image: the view goes straight into the window.
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                drawCamera(item, rect, settings);
+                drawCamera(item, 0, rect, settings);
                 continue;
             }
             ++m_stats.offscreenCameras;
@@ -197,8 +213,7 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
                           std::max(1, static_cast<int>(std::ceil(drawable.y * m_renderScale))));
             const Vec4 source(0, 0, std::clamp(std::round(rect.z * m_renderScale), 1.0f, static_cast<float>(m_targetWidth)),
                               std::clamp(std::round(rect.w * m_renderScale), 1.0f, static_cast<float>(m_targetHeight)));
-            glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-            drawCamera(item, source, settings);
+            drawCamera(item, m_fbo, source, settings);
             composite(item, source, rect, time);
         }
     }
@@ -213,12 +228,36 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
     checkErrors("frame");
 }
 
-void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSettings* settings) {
+void Renderer::drawCamera(const CameraItem& item, GLuint framebuffer, Vec4 target, const RenderSettings* settings) {
     const Camera& camera = *item.camera;
     const GLint x = static_cast<GLint>(target.x), y = static_cast<GLint>(target.y);
     const GLsizei w = static_cast<GLsizei>(target.z), h = static_cast<GLsizei>(target.w);
     m_stats.viewPixels = Vec2(target.z, target.w);
 
+    const Mat4 viewProjection = camera.projectionMatrix(target.z / target.w) * camera.viewMatrix();
+    const Frustum frustum = Frustum::fromMatrix(viewProjection);
+    const Vec3 eye = camera.transform().position();
+    // The overlay layers (a held picture) are drawn after the world, over it.
+    const LayerMask world{camera.cullingMask.bits & ~camera.overlayLayers.bits};
+    const LayerMask overlay{camera.cullingMask.bits & camera.overlayLayers.bits};
+
+    m_list.lightsInView(frustum, eye, shaders::kMaxViewLights, m_viewLightIndices);
+    m_viewLights.clear();
+    m_viewSlots.clear();
+    for (int index : m_viewLightIndices) {
+        m_viewSlots.push_back(static_cast<int>(m_viewLights.size()));
+        m_viewLights.push_back(m_list.lights()[static_cast<size_t>(index)]);
+    }
+    m_stats.viewLights += static_cast<int>(m_viewLights.size());
+    // The depth images come first: they draw into a framebuffer of their own.
+    const ShadowWork shadows = m_shadows->update(m_list, m_viewLights, world, eye, *this, m_firstShadowImage);
+    m_stats.shadowLights += shadows.lights;
+    m_stats.shadowImages += shadows.images;
+    m_stats.shadowImagesDrawn += shadows.imagesDrawn;
+    m_stats.shadowCasterDraws += shadows.casterDraws;
+    uploadViewLights();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -226,44 +265,12 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const Mat4 viewProjection = camera.projectionMatrix(target.z / target.w) * camera.viewMatrix();
-    const Frustum frustum = Frustum::fromMatrix(viewProjection);
-    const Vec3 eye = camera.transform().position();
-
-    // The lights of this view go into the light block once; objects name theirs by slot.
-    m_list.lightsInView(frustum, eye, shaders::kMaxViewLights, m_viewLightIndices);
-    m_viewLights.clear();
-    m_viewSlots.clear();
-    for (int index : m_viewLightIndices) {
-        const ViewLight& l = m_list.lights()[static_cast<size_t>(index)];
-        float* d = &m_lightData[m_viewLights.size() * kFloatsPerLight];
-        const float type = l.type == LightType::Point ? 0.0f : l.type == LightType::Spot ? 1.0f : 2.0f;
-        const float values[kFloatsPerLight] = {l.position.x, l.position.y, l.position.z, 1.0f / std::max(l.range, 1e-3f),
-                                               l.direction.x, l.direction.y, l.direction.z, type,
-                                               l.color.x, l.color.y, l.color.z, 1.0f,
-                                               l.cosOuter, std::max(l.cosInner, l.cosOuter + 1e-4f), 0.0f, 0.0f};
-        std::copy(std::begin(values), std::end(values), d);
-        m_viewSlots.push_back(static_cast<int>(m_viewLights.size()));
-        m_viewLights.push_back(l);
-    }
-    m_stats.viewLights += static_cast<int>(m_viewLights.size());
-    glBindBuffer(GL_UNIFORM_BUFFER, m_lightBuffer);
-    if (!m_viewLights.empty())
-        glBufferSubData(GL_UNIFORM_BUFFER, 0,
-                        static_cast<GLsizeiptr>(m_viewLights.size() * kFloatsPerLight * sizeof(float)), m_lightData.data());
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_lightBuffer);
-
-    // The overlay layers (a held picture) are drawn after the world, over it.
-    const LayerMask world{camera.cullingMask.bits & ~camera.overlayLayers.bits};
-    const LayerMask overlay{camera.cullingMask.bits & camera.overlayLayers.bits};
-    sortVisible(world, frustum, eye);
-    size_t shown = m_order.size();
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
+    m_mirroredWinding = false;
     glDisable(GL_BLEND);
 
     m_surface->use();
@@ -275,20 +282,51 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
     setUniform(m_su.fogColor, rgb(fogColor));
     setUniform(m_su.fogDensity, settings ? settings->safeFogDensity() : RenderSettings::kDefaultFogDensity);
     setUniform(m_su.texture, 0);
+    setUniform(m_su.shadowMaps, ShadowPass::kMapsUnit);
+    const ShadowQualityParams& sp = m_shadows->params();
+    setUniform(m_su.shadowTaps, std::clamp(sp.taps, 1, kMaxShadowTaps));
+    setUniform(m_su.shadowSpread, sp.mapSize > 0 ? sp.spread / static_cast<float>(sp.mapSize) : 0.0f);
+    m_shadows->bind();
     glActiveTexture(GL_TEXTURE0);
-    drawSorted();
-    if (overlay.bits) {
-        sortVisible(overlay, frustum, eye);
-        shown += m_order.size();
-        if (!m_order.empty()) {
-            glClear(GL_DEPTH_BUFFER_BIT);  // nothing of the world hides them
-            drawSorted();
-        }
-    }
+    size_t shown = drawLayers(world, frustum, eye, false);
+    if (overlay.bits) shown += drawLayers(overlay, frustum, eye, true);
     m_stats.culled += static_cast<int>(m_list.draws().size() - shown);
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+}
+
+void Renderer::uploadViewLights() {
+    for (size_t k = 0; k < m_viewLights.size(); ++k) {
+        const ViewLight& l = m_viewLights[k];
+        const int image = m_firstShadowImage[k];
+        float* d = &m_lightData[k * kFloatsPerLight];
+        const float type = l.type == LightType::Point ? 0.0f : l.type == LightType::Spot ? 1.0f : 2.0f;
+        const float texel = image >= 0 ? shadowTexelPerMetre(l, m_shadows->params().mapSize) : 0.0f;
+        const float values[kFloatsPerLight] = {l.position.x, l.position.y, l.position.z, 1.0f / std::max(l.range, 1e-3f),
+                                               l.direction.x, l.direction.y, l.direction.z, type,
+                                               l.color.x, l.color.y, l.color.z, 1.0f,
+                                               l.cosOuter, std::max(l.cosInner, l.cosOuter + 1e-4f),
+                                               static_cast<float>(image), texel};
+        std::copy(std::begin(values), std::end(values), d);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, m_lightBuffer);
+    if (!m_viewLights.empty())
+        glBufferSubData(GL_UNIFORM_BUFFER, 0,
+                        static_cast<GLsizeiptr>(m_viewLights.size() * kFloatsPerLight * sizeof(float)), m_lightData.data());
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_lightBuffer);
+}
+
+size_t Renderer::drawLayers(LayerMask layers, const Frustum& frustum, Vec3 eye, bool overWorld) {
+    sortVisible(layers, frustum, eye);
+    m_transparent->collect(m_list, layers, frustum, eye);
+    if (m_order.empty() && m_transparent->order().empty()) return 0;
+    if (overWorld) glClear(GL_DEPTH_BUFFER_BIT);  // nothing of the world hides them
+    drawSorted();
+    const int calls = m_transparent->draw(m_list, *this);
+    m_stats.blendedDraws += calls;
+    m_stats.drawCalls += calls;
+    return m_order.size() + m_transparent->order().size();
 }
 
 void Renderer::sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye) {
@@ -299,7 +337,8 @@ void Renderer::sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye) {
     const auto& draws = m_list.draws();
     for (size_t i = 0; i < draws.size(); ++i) {
         const DrawItem& d = draws[i];
-        if (!layers.contains(d.layer) || !frustum.intersectsSphere(d.centre, d.radius) || !frustum.intersectsBox(d.box))
+        if (!layers.contains(d.layer) || isBlended(d) || !frustum.intersectsSphere(d.centre, d.radius) ||
+            !frustum.intersectsBox(d.box))
             continue;
         m_order.push_back({d.box.distanceTo(eye), static_cast<int>(i)});
     }
@@ -309,58 +348,71 @@ void Renderer::sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye) {
 
 void Renderer::drawSorted() {
     const auto& draws = m_list.draws();
-    int chosen[shaders::kLightsPerObject];
-    bool mirroredWinding = false;
     for (const SortEntry& e : m_order) {
-        const DrawItem& d = draws[static_cast<size_t>(e.index)];
-        const MeshRenderer& r = *d.renderer;
-        const GpuMesh* gm = gpuMesh(*r.mesh);
-        if (!gm || gm->indexCount == 0) continue;
-        const Material* m = r.material;
-        const Mat4& model = r.transform().localToWorld();
-        setUniform(m_su.model, model);
-        const glm::mat3 linear(model);
-        setUniform(m_su.normalMatrix, glm::transpose(glm::inverse(linear)));
-        // A mirroring scale turns the corners of every face the other way round.
-        if (const bool mirrored = glm::determinant(linear) < 0; mirrored != mirroredWinding) {
-            glFrontFace(mirrored ? GL_CW : GL_CCW);
-            mirroredWinding = mirrored;
-        }
-        const Color c = m ? m->color : kMissingMaterialColor;
-        setUniform(m_su.color, Vec4(c.r, c.g, c.b, c.a));
-        setUniform(m_su.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
-        setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
-        glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
-        const int count = chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject);
-        const glm::ivec3 kinds = groupByKind(chosen, count);
-        glUniform3i(m_su.lightCounts, kinds.x, kinds.y, kinds.z);
-        if (count > 0) {
-            glUniform1iv(m_su.lightIndex, count, chosen);
-            ++m_stats.litObjects;
-            m_stats.objectLights += count;
-        }
-        glBindVertexArray(gm->vao);
-        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+        drawSurface(draws[static_cast<size_t>(e.index)], true);
         ++m_stats.drawCalls;
     }
-    glFrontFace(GL_CCW);
 }
 
-glm::ivec3 Renderer::groupByKind(int* chosen, int count) const {
-    // Point lamps first, then spots, then directional lights, each kind in the order chosen.
+bool Renderer::drawMesh(const MeshRenderer& r) {
+    const GpuMesh* gm = gpuMesh(*r.mesh);
+    if (!gm || gm->indexCount == 0) return false;
+    glBindVertexArray(gm->vao);
+    glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+    return true;
+}
+
+void Renderer::drawSurface(const DrawItem& d, bool lit) {
+    const MeshRenderer& r = *d.renderer;
+    const GpuMesh* gm = gpuMesh(*r.mesh);
+    if (!gm || gm->indexCount == 0) return;
+    const Material* m = r.material;
+    const Mat4& model = r.transform().localToWorld();
+    setUniform(m_su.model, model);
+    const glm::mat3 linear(model);
+    setUniform(m_su.normalMatrix, glm::transpose(glm::inverse(linear)));
+    // A mirroring scale turns the corners of every face the other way round.
+    if (const bool mirrored = glm::determinant(linear) < 0; mirrored != m_mirroredWinding) {
+        glFrontFace(mirrored ? GL_CW : GL_CCW);
+        m_mirroredWinding = mirrored;
+    }
+    const Color c = m ? m->color : kMissingMaterialColor;
+    setUniform(m_su.color, Vec4(c.r, c.g, c.b, c.a));
+    setUniform(m_su.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
+    setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
+    setUniform(m_su.blendMode, m ? static_cast<int>(m->blend) : 0);
+    glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
+    int chosen[shaders::kLightsPerObject];
+    const int count = lit ? chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject) : 0;
+    int counts[kLightKinds];
+    groupByKind(chosen, count, counts);
+    glUniform1iv(m_su.lightCounts, kLightKinds, counts);
+    if (count > 0) {
+        glUniform1iv(m_su.lightIndex, count, chosen);
+        ++m_stats.litObjects;
+        m_stats.objectLights += count;
+    }
+    glBindVertexArray(gm->vao);
+    glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void Renderer::groupByKind(int* chosen, int count, int* counts) const {
+    // Point lamps first, then shadowed ones, spots, shadowed spots and directional lights,
+    // each kind in the order chosen.
     int grouped[shaders::kLightsPerObject];
-    glm::ivec3 kinds(0);
+    std::fill(counts, counts + kLightKinds, 0);
     int at = 0;
-    for (int kind = 0; kind < 3; ++kind)
+    for (int kind = 0; kind < kLightKinds; ++kind)
         for (int k = 0; k < count; ++k) {
-            const LightType type = m_viewLights[static_cast<size_t>(chosen[k])].type;
-            const int of = type == LightType::Point ? 0 : type == LightType::Spot ? 1 : 2;
+            const size_t slot = static_cast<size_t>(chosen[k]);
+            const LightType type = m_viewLights[slot].type;
+            const int shadowed = m_firstShadowImage[slot] >= 0 ? 1 : 0;
+            const int of = type == LightType::Point ? shadowed : type == LightType::Spot ? 2 + shadowed : 4;
             if (of != kind) continue;
             grouped[at++] = chosen[k];
-            ++kinds[kind];
+            ++counts[kind];
         }
     std::copy(grouped, grouped + count, chosen);
-    return kinds;
 }
 
 void Renderer::composite(const CameraItem& item, Vec4 source, Vec4 rect, float time) {

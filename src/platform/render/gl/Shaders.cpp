@@ -24,23 +24,38 @@ void main() {
 }
 )";
 
-// The object's lights come grouped by kind (point lamps, then spots, then directional
-// lights), each kind in a loop of its own: software rasterisers run both sides of every
-// branch, so a loop that never asks which kind it holds does only the work of that kind.
-// The highlight's power of 32 is five squarings, much cheaper than pow().
+// The object's lights come grouped by kind (point lamps, shadowed point lamps, spots,
+// shadowed spots, then directional lights), each kind in a loop of its own: software
+// rasterisers run both sides of every branch, so a loop that never asks which kind it holds
+// does only the work of that kind. The highlight's power of 32 is five squarings, much
+// cheaper than pow().
+//
+// A shadowed light names its first depth image (cone.z); a point lamp's six follow in the
+// order +x, -x, +y, -y, +z, -z. A shaded point looks up its shadow a few texels off its
+// surface (cone.w: a texel's width a metre from the light), so it never shadows itself, with
+// uShadowTaps filtered comparisons around it for a soft edge.
+//
+// uBlendMode: 0 opaque, 1 alpha (lit, covering by its alpha), 2 additive (unlit: colour and
+// emission, fading edge-on and into black fog).
 const char* const kSurfaceFragment = R"(#version 330 core
 struct LightData {
     vec4 positionRange;   // xyz position, w 1 / range
     vec4 directionType;   // xyz direction the light shines, w 0 point, 1 spot, 2 directional
     vec4 color;           // rgb colour times intensity
-    vec4 cone;            // x cos of the outer half angle, y cos of the inner one
+    vec4 cone;            // x cos of the outer half angle, y cos of the inner one,
+                          // z first depth image, w texel width a metre from the light
 };
 layout(std140) uniform ViewLights { LightData uLights[128]; };
-uniform ivec3 uLightCounts;   // point, spot and directional lights of uLightIndex, in that order
+layout(std140) uniform ShadowImages { mat4 uShadowMatrix[24]; };
+uniform int uLightCounts[5];  // point, shadowed point, spot, shadowed spot, directional
 uniform int uLightIndex[8];
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTexture;
+uniform sampler2DArrayShadow uShadowMaps;
+uniform int uShadowTaps;
+uniform float uShadowSpread;  // between taps, in texture units
+uniform int uBlendMode;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -49,6 +64,10 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 out vec4 fragColor;
+
+const vec2 kTaps[9] = vec2[9](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(-0.5, 0.5), vec2(0.5, 0.5),
+                              vec2(-1.5, 0.0), vec2(1.5, 0.0), vec2(0.0, -1.5), vec2(0.0, 1.5), vec2(0.0, 0.0));
+const float kOffsetTexels = 1.5;
 
 float highlight(vec3 n, vec3 l, vec3 v) {
     float s = max(dot(n, normalize(l + v)), 0.0);
@@ -68,6 +87,46 @@ float falloff(float distance, float inverseRange) {
     return window * window / (1.0 + 25.0 * x2);
 }
 
+// How much of the light reaches `world` past what depth image `image` holds, 0..1.
+float unshadowed(int image, vec3 world) {
+    vec4 p = uShadowMatrix[image] * vec4(world, 1.0);
+    vec3 q = p.xyz / p.w * 0.5 + 0.5;
+    float sum = 0.0;
+    for (int k = 0; k < uShadowTaps; ++k)
+        sum += texture(uShadowMaps, vec4(q.xy + kTaps[k] * uShadowSpread, float(image), q.z));
+    return sum / float(uShadowTaps);
+}
+
+int cubeFace(vec3 d) {
+    vec3 a = abs(d);
+    if (a.x >= a.y && a.x >= a.z) return d.x >= 0.0 ? 0 : 1;
+    if (a.y >= a.z) return d.y >= 0.0 ? 2 : 3;
+    return d.z >= 0.0 ? 4 : 5;
+}
+
+vec3 pointLight(LightData light, vec3 albedo, vec3 n, vec3 v) {
+    vec3 d = light.positionRange.xyz - vWorld;
+    float distance = length(d);
+    vec3 l = d / max(distance, 1e-4);
+    float diffuse = max(dot(n, l), 0.0);
+    return (albedo + highlight(n, l, v)) * (diffuse * falloff(distance, light.positionRange.w)) * light.color.rgb;
+}
+
+vec3 spotLight(LightData light, vec3 albedo, vec3 n, vec3 v) {
+    vec3 d = light.positionRange.xyz - vWorld;
+    float distance = length(d);
+    vec3 l = d / max(distance, 1e-4);
+    float attenuation = falloff(distance, light.positionRange.w) *
+                        smoothstep(light.cone.x, light.cone.y, dot(-l, light.directionType.xyz));
+    float diffuse = max(dot(n, l), 0.0);
+    return (albedo + highlight(n, l, v)) * (diffuse * attenuation) * light.color.rgb;
+}
+
+// The point a shadow is looked up at: off the surface by a few texels at its distance.
+vec3 lookupPoint(LightData light, vec3 n) {
+    return vWorld + n * (length(vWorld - light.positionRange.xyz) * light.cone.w * kOffsetTexels);
+}
+
 void main() {
     vec4 albedo = texture(uTexture, vUV) * uColor;
     vec3 n = normalize(vNormal);
@@ -77,28 +136,23 @@ void main() {
     vec3 v = toEye / max(eyeDistance, 1e-4);
     vec3 lit = uAmbient * albedo.rgb;
     int i = 0;
-    int end = uLightCounts.x;
+    int end = uLightCounts[0];
+    for (; i < end; ++i) lit += pointLight(uLights[uLightIndex[i]], albedo.rgb, n, v);
+    end += uLightCounts[1];
     for (; i < end; ++i) {
         LightData light = uLights[uLightIndex[i]];
-        vec3 d = light.positionRange.xyz - vWorld;
-        float distance = length(d);
-        vec3 l = d / max(distance, 1e-4);
-        float attenuation = falloff(distance, light.positionRange.w);
-        float diffuse = max(dot(n, l), 0.0);
-        lit += (albedo.rgb + highlight(n, l, v)) * (diffuse * attenuation) * light.color.rgb;
+        vec3 at = lookupPoint(light, n);
+        int image = int(light.cone.z) + cubeFace(at - light.positionRange.xyz);
+        lit += pointLight(light, albedo.rgb, n, v) * unshadowed(image, at);
     }
-    end += uLightCounts.y;
+    end += uLightCounts[2];
+    for (; i < end; ++i) lit += spotLight(uLights[uLightIndex[i]], albedo.rgb, n, v);
+    end += uLightCounts[3];
     for (; i < end; ++i) {
         LightData light = uLights[uLightIndex[i]];
-        vec3 d = light.positionRange.xyz - vWorld;
-        float distance = length(d);
-        vec3 l = d / max(distance, 1e-4);
-        float attenuation = falloff(distance, light.positionRange.w) *
-                            smoothstep(light.cone.x, light.cone.y, dot(-l, light.directionType.xyz));
-        float diffuse = max(dot(n, l), 0.0);
-        lit += (albedo.rgb + highlight(n, l, v)) * (diffuse * attenuation) * light.color.rgb;
+        lit += spotLight(light, albedo.rgb, n, v) * unshadowed(int(light.cone.z), lookupPoint(light, n));
     }
-    end += uLightCounts.z;
+    end += uLightCounts[4];
     for (; i < end; ++i) {
         LightData light = uLights[uLightIndex[i]];
         vec3 l = -light.directionType.xyz;
@@ -106,9 +160,18 @@ void main() {
         lit += (albedo.rgb + highlight(n, l, v)) * diffuse * light.color.rgb;
     }
     lit += uEmission;
+    bool additive = uBlendMode == 2;
+    if (additive) lit = albedo.rgb + uEmission;
     float fog = uFogDensity * eyeDistance;
-    fragColor = vec4(mix(uFogColor, lit, exp(-fog * fog)), 1.0);
+    vec3 fogColor = additive ? vec3(0.0) : uFogColor;
+    float alpha = uBlendMode == 0 ? 1.0 : albedo.a * (additive ? abs(dot(n, v)) : 1.0);
+    fragColor = vec4(mix(fogColor, lit, exp(-fog * fog)), alpha);
 }
+)";
+
+// The depth images of shadowed lights need only the depth the vertex stage gives.
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 // One triangle that covers the viewport; uv runs 0..1 across it.

@@ -9,6 +9,7 @@ inline constexpr int kMaxViewLights = 128;
 
 extern const char* const kSurfaceVertex;
 extern const char* const kSurfaceFragment;
+extern const char* const kDepthFragment;
 extern const char* const kFullScreenVertex;
 extern const char* const kPostFragment;
 extern const char* const kTextVertex;
