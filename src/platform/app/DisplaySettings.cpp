@@ -29,7 +29,8 @@ DisplaySettings DisplaySettings::read(const SettingsStore& store) {
                       cap, kMinFrameCap, kMaxFrameCap, s.frameCap);
     }
     if (store.hasKey(kShadowQualityKey)) {
-        const std::string word = store.getString(kShadowQualityKey, "");
+        // A value of another type reads as the default (the store says so in the log).
+        const std::string word = store.getString(kShadowQualityKey, shadowQualityName(kDefaultShadowQuality));
         if (!shadowQualityFromName(word, s.shadowQuality))
             log::warn("settings", "\"{}\" = \"{}\" is no shadow quality (off, low, high); shadows at {}", kShadowQualityKey,
                       word, shadowQualityName(s.shadowQuality));
