@@ -4,12 +4,16 @@
 // The places come from the scene file, so the benchmark follows the level when it changes.
 // The game is paused once the opening text is gone, so every frame shows the same view.
 // Reports the median frame (the figure to hold under 16.7 ms) beside the mean, at full
-// render scale and at 75%, and with an image effect on the player's camera.
+// render scale and at 75%, and with an image effect on the player's camera, all with the
+// default shadow quality; and at full scale with each shadow quality, with the depth images
+// of still lights kept (as in a still scene) or drawn anew every frame (as when the monster
+// walks through every shadowed light's range).
 // Run under `xvfb-run -a` or with SDL_VIDEODRIVER=offscreen.
 
 #include "CountingAllocator.h"
 
 #include "game/GameControll.h"
+#include "platform/app/DisplaySettings.h"
 #include "platform/app/WindowBackend.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -70,7 +74,8 @@ bool choosePlace(Scene& scene, int index, Place& out) {
 // Draws Floor1 from `placeIndex` with the 3-D view at `scale` of the window. With
 // `addEffect`, a camera the level leaves without an image effect gets one with the
 // effect's own defaults, to show what an effect costs on this level.
-void drawFloor1(benchmark::State& state, int placeIndex, float scale, bool addEffect) {
+void drawFloor1(benchmark::State& state, int placeIndex, float scale, bool addEffect,
+                ShadowQuality shadows = DisplaySettings::kDefaultShadowQuality, bool keepShadows = true) {
     WindowOptions options;
     options.width = 1280;
     options.height = 720;
@@ -78,6 +83,7 @@ void drawFloor1(benchmark::State& state, int placeIndex, float scale, bool addEf
     options.vsync = false;
     options.sound = false;
     options.renderScale = scale;
+    options.shadowQuality = shadows;
     auto window = WindowBackend::create(options);
     if (!window) {
         state.SkipWithError("no display or no OpenGL 3.3 context");
@@ -85,6 +91,7 @@ void drawFloor1(benchmark::State& state, int placeIndex, float scale, bool addEf
     }
     Runtime runtime;
     runtime.setBackend(window.get());
+    window->renderer().setShadowReuse(keepShadows);
     if (!runtime.scenes().loadNow("Floor1")) {
         state.SkipWithError("Floor1 did not load");
         return;
@@ -144,7 +151,7 @@ void drawFloor1(benchmark::State& state, int placeIndex, float scale, bool addEf
     if (const char* dir = std::getenv("GLOAM_BENCH_SHOTS"))
         window->saveScreenshot(std::string(dir) + "/floor1_place" + std::to_string(placeIndex) + "_scale" +
                                std::to_string(static_cast<int>(std::lround(scale * 100))) + (addEffect ? "_effect" : "") +
-                               ".png");
+                               "_shadows_" + shadowQualityName(shadows) + ".png");
     std::sort(frameMs.begin(), frameMs.end());
     const gl::RenderStats& s = window->renderer().stats();
     state.counters["median_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];
@@ -156,6 +163,10 @@ void drawFloor1(benchmark::State& state, int placeIndex, float scale, bool addEf
     state.counters["view_lights"] = s.viewLights;
     state.counters["lights_per_object"] = s.drawCalls ? static_cast<double>(s.objectLights) / s.drawCalls : 0.0;
     state.counters["offscreen"] = s.offscreenCameras;
+    state.counters["blended_draws"] = s.blendedDraws;
+    state.counters["shadow_lights"] = s.shadowLights;
+    state.counters["shadow_images"] = s.shadowImages;
+    state.counters["shadow_casters"] = s.shadowCasterDraws;
     state.SetLabel(std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) +
                    (effects > 0 ? ", the level's own image effect" : addEffect ? ", an image effect added" : ", no image effect"));
     runtime.setBackend(nullptr);
@@ -176,6 +187,19 @@ void BM_DrawFloor1WithEffect(benchmark::State& state) {
     drawFloor1(state, static_cast<int>(state.range(0)), 1.0f, true);
 }
 BENCHMARK(BM_DrawFloor1WithEffect)->DenseRange(0, 3)->ArgName("place")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// place: 0..3; shadows: 0 off, 1 low, 2 high; kept: 1 still lights keep their images, 0 all
+// are drawn every frame.
+void BM_DrawFloor1Shadows(benchmark::State& state) {
+    drawFloor1(state, static_cast<int>(state.range(0)), 1.0f, false, static_cast<ShadowQuality>(state.range(1)),
+               state.range(2) != 0);
+}
+BENCHMARK(BM_DrawFloor1Shadows)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}, {1, 0}})
+    ->ArgNames({"place", "shadows", "kept"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace gloam::bench

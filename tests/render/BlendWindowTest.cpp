@@ -100,7 +100,7 @@ objects:
 
     object("Glow")->setActive(true);
     object("Glow")->transform().setLocalEulerAngles(Vec3(0, 60, 0));
-    expectNear(frame().centre(), {wall.r + 38, wall.g + 13, wall.b}, 3, "turned sixty degrees, half of that again");
+    expectNear(frame().centre(), {wall.r + 19, wall.g + 6, wall.b}, 3, "turned sixty degrees, a quarter of that");
 
     loadScene(R"(
 settings:

@@ -13,10 +13,10 @@
 // WindowOptions::allowOffscreen (tests), or by naming one in SDL_VIDEODRIVER.
 
 #include "platform/app/DeviceMapping.h"
+#include "platform/app/DisplaySettings.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Types.h"
-#include "platform/render/ShadowMaps.h"
 
 #include <memory>
 #include <string>
@@ -46,7 +46,7 @@ struct WindowOptions {
     bool sound = true;       // open the default sound device (silent play when there is none)
     bool allowOffscreen = false;  // without a display, draw through SDL's offscreen driver
     float renderScale = 1.0f;  // the 3-D view's part of the window's resolution (the interface is always full)
-    ShadowQuality shadowQuality = ShadowQuality::Low;
+    ShadowQuality shadowQuality = DisplaySettings::kDefaultShadowQuality;
     std::string title = "gloam";
 };
 

@@ -164,7 +164,10 @@ void main() {
     if (additive) lit = albedo.rgb + uEmission;
     float fog = uFogDensity * eyeDistance;
     vec3 fogColor = additive ? vec3(0.0) : uFogColor;
-    float alpha = uBlendMode == 0 ? 1.0 : albedo.a * (additive ? abs(dot(n, v)) : 1.0);
+    // An additive surface fades as the square of how far it faces away: a sphere glows
+    // softly from its middle out, a cone of dust thins at its sides.
+    float facing = abs(dot(n, v));
+    float alpha = uBlendMode == 0 ? 1.0 : albedo.a * (additive ? facing * facing : 1.0);
     fragColor = vec4(mix(fogColor, lit, exp(-fog * fog)), alpha);
 }
 )";
