@@ -1,13 +1,12 @@
-// Drawing the real Floor1 at 1280x720: whole window frames (the 3-D view with every light
+// Drawing the real Floor1 at 1280x720 and 1920x1080: whole window frames (the 3-D view with every light
 // and image effect the level has, the interface over it, the swap) from the player's start
 // and from three of the level's patrol waypoints, each looking toward the next waypoint.
 // The places come from the scene file, so the benchmark follows the level when it changes.
 // The game is paused once the opening text is gone, so every frame shows the same view.
-// Reports the median frame (the figure to hold under 16.7 ms) beside the mean, at full
-// render scale and at 75%, and with an image effect on the player's camera, all with the
-// default shadow quality; and at full scale with each shadow quality, with the depth images
-// of still lights kept (as in a still scene) or drawn anew every frame (as when the monster
-// walks through every shadowed light's range).
+// Reports the median frame (the figure to hold under 16.7 ms at 1280x720) beside the mean,
+// at full render scale and at 75%, with the default shadow quality; and at 1280x720 with
+// each shadow quality, the depth images of still lights kept (as in a still scene) or drawn
+// anew every frame (as when the monster walks through every shadowed light's range).
 // Run under `xvfb-run -a` or with SDL_VIDEODRIVER=offscreen.
 
 #include "CountingAllocator.h"
@@ -71,14 +70,13 @@ bool choosePlace(Scene& scene, int index, Place& out) {
     return true;
 }
 
-// Draws Floor1 from `placeIndex` with the 3-D view at `scale` of the window. With
-// `addEffect`, a camera the level leaves without an image effect gets one with the
-// effect's own defaults, to show what an effect costs on this level.
-void drawFloor1(benchmark::State& state, int placeIndex, float scale, bool addEffect,
+// Draws Floor1 from `placeIndex` in a window `height` pixels high (16:9) with the 3-D view
+// at `scale` of the window, with `shadows` (the images of still lights kept or not).
+void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale,
                 ShadowQuality shadows = DisplaySettings::kDefaultShadowQuality, bool keepShadows = true) {
     WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
+    options.width = height * 16 / 9;
+    options.height = height;
     options.hidden = true;
     options.vsync = false;
     options.sound = false;
@@ -126,9 +124,6 @@ void drawFloor1(benchmark::State& state, int placeIndex, float scale, bool addEf
     }
     for (const PostProcessor* p : scene.findAll<PostProcessor>())
         if (p->enabled() && !p->getComponent<Camera>()) ++effects;
-    if (addEffect && effects == 0) {
-        if (SceneObject* eye = scene.findByPath("Player/Body/PlayerCamera/Eye")) eye->addComponent<PostProcessor>();
-    }
     for (int i = 0; i < 30; ++i) runtime.step(1.0f / 60);  // uploads, shader variants, capacities
     glFinish();
 
@@ -149,12 +144,14 @@ void drawFloor1(benchmark::State& state, int placeIndex, float scale, bool addEf
     const double cpuMs = processCpuMs() - cpuStarted;
     // GLOAM_BENCH_SHOTS=DIR keeps a picture of each place, to compare the look between builds.
     if (const char* dir = std::getenv("GLOAM_BENCH_SHOTS"))
-        window->saveScreenshot(std::string(dir) + "/floor1_place" + std::to_string(placeIndex) + "_scale" +
-                               std::to_string(static_cast<int>(std::lround(scale * 100))) + (addEffect ? "_effect" : "") +
-                               "_shadows_" + shadowQualityName(shadows) + ".png");
+        window->saveScreenshot(std::string(dir) + "/floor1_place" + std::to_string(placeIndex) + "_" +
+                               std::to_string(height) + "p_scale" + std::to_string(static_cast<int>(std::lround(scale * 100))) +
+                               "_shadows_" + shadowQualityName(shadows) + (keepShadows ? "" : "_redrawn") + ".png");
     std::sort(frameMs.begin(), frameMs.end());
     const gl::RenderStats& s = window->renderer().stats();
     state.counters["median_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];
+    // The fastest tenth: what the frame costs when other programs leave the cores alone.
+    state.counters["p10_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 10];
     // The work of all threads (llvmpipe draws on many), which other programs running at the
     // same time disturb far less than the wall-clock figures.
     state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(frames ? frames : 1);
@@ -168,30 +165,27 @@ void drawFloor1(benchmark::State& state, int placeIndex, float scale, bool addEf
     state.counters["shadow_images"] = s.shadowImages;
     state.counters["shadow_casters"] = s.shadowCasterDraws;
     state.SetLabel(std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) +
-                   (effects > 0 ? ", the level's own image effect" : addEffect ? ", an image effect added" : ", no image effect"));
+                   (effects > 0 ? ", the level's image effect" : ", no image effect"));
     runtime.setBackend(nullptr);
 }
 
-// place: 0 the player's start, 1..3 waypoints; scale: the render scale in percent.
+// place: 0 the player's start, 1..3 waypoints; height: 720 or 1080; scale: the render
+// scale in percent.
 void BM_DrawFloor1(benchmark::State& state) {
-    drawFloor1(state, static_cast<int>(state.range(0)), static_cast<float>(state.range(1)) / 100.0f, false);
+    drawFloor1(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+               static_cast<float>(state.range(2)) / 100.0f);
 }
 BENCHMARK(BM_DrawFloor1)
-    ->ArgsProduct({{0, 1, 2, 3}, {100, 75}})
-    ->ArgNames({"place", "scale"})
+    ->ArgsProduct({{0, 1, 2, 3}, {720, 1080}, {100, 75}})
+    ->ArgNames({"place", "height", "scale"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();
 
-void BM_DrawFloor1WithEffect(benchmark::State& state) {
-    drawFloor1(state, static_cast<int>(state.range(0)), 1.0f, true);
-}
-BENCHMARK(BM_DrawFloor1WithEffect)->DenseRange(0, 3)->ArgName("place")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-
-// place: 0..3; shadows: 0 off, 1 low, 2 high; kept: 1 still lights keep their images, 0 all
-// are drawn every frame.
+// place: 0..3; shadows: 0 off, 1 low, 2 high; kept: 1 still lights keep their images, 0 every
+// image is drawn every frame.
 void BM_DrawFloor1Shadows(benchmark::State& state) {
-    drawFloor1(state, static_cast<int>(state.range(0)), 1.0f, false, static_cast<ShadowQuality>(state.range(1)),
+    drawFloor1(state, static_cast<int>(state.range(0)), 720, 1.0f, static_cast<ShadowQuality>(state.range(1)),
                state.range(2) != 0);
 }
 BENCHMARK(BM_DrawFloor1Shadows)

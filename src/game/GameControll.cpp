@@ -256,6 +256,8 @@ GLOAM_COMPONENT_BEGIN(GameControll)
     t.state("m_gameHadrnesMultip", &GameControll::m_gameHadrnesMultip);
     t.state("m_freePointer", &GameControll::m_freePointer);
     t.state("m_hudHidden", &GameControll::m_hudHidden);
+    t.state("m_leavingGame", &GameControll::m_leavingGame);
+    t.state("m_retrying", &GameControll::m_retrying);
     t.op("SkipCutscene", &GameControll::SkipCutscene);
     t.op("PauseGame", &GameControll::PauseGame);
     t.op("ConfigureApply", &GameControll::ConfigureApply);
@@ -264,6 +266,7 @@ GLOAM_COMPONENT_BEGIN(GameControll)
     t.op("GameOver", &GameControll::GameOver);
     t.op("GameWin", &GameControll::GameWin);
     t.op("MainMenuExit", &GameControll::MainMenuExit);
+    t.op("TryAgain", &GameControll::TryAgain, {"type"});
     t.op("SetEffect", &GameControll::SetEffect, {"effectType"});
     t.op("AddPaperPicture", &GameControll::AddPaperPicture);
     t.op("AddEyePills", &GameControll::AddEyePills, {"cnt"});

@@ -7,7 +7,7 @@
 // cutscene frees the player and shows the chosen monsters a second later. Every frame it
 // polls the pause button and tells the player whether a monster sees it; it pauses and
 // resumes the game, runs the game-over fade after a catch, ends a won game, and on leaving
-// hands the result over to the menu through the settings store.
+// hands the result over to the menu through the settings store, or plays the level again.
 //
 // On a desktop it also keeps the pointer captured while the player plays (free in the
 // cutscene, the pause and every panel; Tab frees it for the inventory), pauses when the
@@ -153,6 +153,12 @@ public:
     void GameOver();
     void GameWin();
     void MainMenuExit(int type);
+    // Plays the level again, with the same monster group and difficulty, through the
+    // loading scene. Types 1 and 2 credit the game's XP to the balance at once (as
+    // MainMenuExit of that type would through the menu), type 0 credits nothing, other
+    // types do nothing. Once the game is being left, a second TryAgain does nothing, and
+    // neither does MainMenuExit after it, so a game is never credited twice.
+    void TryAgain(int type);
 
     // m_mobileTouchInput as the run's input mode has it now: taken when the controller
     // loads and again whenever the mode changes (a finger on the screen, a key or the
@@ -218,6 +224,10 @@ private:
     uint32_t m_seenModeChanges = 0;
     bool m_freePointer = false;
     bool m_hudHidden = false;
+
+    // Set by MainMenuExit and TryAgain: the scene is being left at the end of the frame.
+    bool m_leavingGame = false;
+    bool m_retrying = false;
 };
 
 }  // namespace gloam

@@ -10,6 +10,7 @@
 #include "platform/audio/SoundEmitter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/settings/SettingsStore.h"
@@ -214,20 +215,60 @@ void GameControll::GameWin() {
     for (const Ref<Enemy>& e : enemy) e->sceneObject().setActive(false);
 }
 
+namespace {
+
+int xpPerPicture(int type) { return type == 1 ? kXPPerPictureType1 : kXPPerPictureType2; }
+
+// The balance after a credit, held to the int range.
+int creditedBalance(int balance, int earned) {
+    const int64_t sum = int64_t{balance} + earned;
+    if (sum > std::numeric_limits<int>::max() || sum < std::numeric_limits<int>::min()) {
+        const int kept = sum > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+        log::warn("game", "crediting {} XP to a balance of {} goes beyond an int; {} is kept", earned, balance, kept);
+        return kept;
+    }
+    return static_cast<int>(sum);
+}
+
+}  // namespace
+
 void GameControll::MainMenuExit(int type) {
-    if (type < 0 || type > 2) return;
+    if (type < 0 || type > 2 || m_retrying) return;
     SettingsStore& store = runtime().settings();
     if (type == 1 || type == 2) {
-        const int perPicture = type == 1 ? kXPPerPictureType1 : kXPPerPictureType2;
         // One transaction: a process killed part-way must not leave "ReturnFromGame" = 1
         // beside the XP of an earlier game.
         store.setBatch({{kReturnFromGame, 1},
                         {kCollectedPictures, m_currenPicturestCount},
-                        {kPlusXP, earnedXP(m_currenPicturestCount, perPicture, m_gameHadrnesMultip)},
+                        {kPlusXP, earnedXP(m_currenPicturestCount, xpPerPicture(type), m_gameHadrnesMultip)},
                         {kGameLevel, m_mainMenuSceneName}});
     } else {
         store.setString(kGameLevel, m_mainMenuSceneName);
     }
+    m_leavingGame = true;
+    runtime().scenes().loadScene(m_loadingSceneName);
+}
+
+void GameControll::TryAgain(int type) {
+    if (type < 0 || type > 2 || m_leavingGame) return;
+    const std::string& level = scene().name();
+    if (!runtime().scenes().exists(level)) {
+        log::warn("game", "TryAgain: '{}' is no scene the loading scene can load; the game stays", level);
+        return;
+    }
+    // "EnemyMode" and "GameDifficulty" stay as they are, so the level loads again with the
+    // same monster group and difficulty. The menu is not passed, so the XP goes straight to
+    // the balance, in the same transaction as the way back into the level: a process killed
+    // while leaving credits the game once or not at all.
+    SettingsStore& store = runtime().settings();
+    if (type == 0) {
+        store.setString(kGameLevel, level);
+    } else {
+        const int earned = earnedXP(m_currenPicturestCount, xpPerPicture(type), m_gameHadrnesMultip);
+        store.setBatch({{kXP, creditedBalance(store.getInt(kXP), earned)}, {kGameLevel, level}});
+    }
+    m_leavingGame = true;
+    m_retrying = true;
     runtime().scenes().loadScene(m_loadingSceneName);
 }
 

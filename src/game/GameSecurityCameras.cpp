@@ -6,6 +6,7 @@
 #include "platform/audio/AudioWorld.h"
 #include "platform/core/Log.h"
 #include "platform/audio/SoundClip.h"
+#include "platform/scene/Texts.h"
 #include "platform/ui/TextLabel.h"
 #include "player/PlayerController.h"
 
@@ -13,6 +14,8 @@
 
 namespace gloam {
 namespace {
+
+const TextKey kCameraName("hud.camera", 1);
 
 // A camera sound is optional scene data; a level without one switches in silence.
 void playCameraSound(Scene& scene, const SoundClip* clip, Vec3 at) {
@@ -37,7 +40,7 @@ void GameControll::SetSecurityCameras() {
     Videcam& first = *m_videcams.front();
     first.m_camera->setActive(true);
     playCameraSound(scene(), m_videcamOnSound, first.transform().position());
-    m_videcamRoomNameText->setText("Camera " + first.m_cameraRoonName);
+    m_videcamRoomNameText->setText(fillText(textOf(scene(), kCameraName), {first.m_cameraRoonName}));
 }
 
 void GameControll::LeaveSecurityCamerasView() {
@@ -62,7 +65,7 @@ void GameControll::SetSecurityCamerasChange(int id) {
         m_currentVidecam = id > 0 ? (m_currentVidecam + 1) % n : (m_currentVidecam + n - 1) % n;
         Videcam& shown = *m_videcams[static_cast<size_t>(m_currentVidecam)];
         shown.m_camera->setActive(true);
-        m_videcamRoomNameText->setText("Camera " + shown.m_cameraRoonName);
+        m_videcamRoomNameText->setText(fillText(textOf(scene(), kCameraName), {shown.m_cameraRoonName}));
     }
     if (n == 0) return;
     playCameraSound(scene(), m_videcamChangeSound, m_videcams[static_cast<size_t>(m_currentVidecam)]->transform().position());

@@ -5,11 +5,20 @@
 #include "interaction/Inventory.h"
 #include "interaction/ItemsDatabase.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Texts.h"
 #include "platform/ui/TextLabel.h"
 
 #include <string>
 
 namespace gloam {
+namespace {
+const TextKey kNeedItem("tips.needItem", 1);
+const TextKey kDoorJammed("tips.doorJammed");
+const TextKey kAllPictures("tips.allPictures");
+const TextKey kUsedItem("tips.usedItem", 1);
+const TextKey kNoPower("tips.noPower");
+const TextKey kTookItem("tips.tookItem", 1);
+}  // namespace
 
 std::string GameControll::TipItemName(int itemId, int type) const {
     // By list position, not by id: each record is authored at the position of its id.
@@ -26,22 +35,22 @@ void GameControll::ShowTip(int itemId, int type) {
     std::string text;
     switch (type) {
         case 0:
-            text = "You need a " + TipItemName(itemId, type);
+            text = fillText(textOf(scene(), kNeedItem), {TipItemName(itemId, type)});
             break;
         case 1:
-            text = "Door is jamned!";
+            text = textOf(scene(), kDoorJammed);
             break;
         case 3:
-            text = "I need to find all pictures before leave this place!";
+            text = textOf(scene(), kAllPictures);
             break;
         case 4:
-            text = "Used a " + TipItemName(itemId, type);
+            text = fillText(textOf(scene(), kUsedItem), {TipItemName(itemId, type)});
             break;
         case 5:
-            text = "No Power!";
+            text = textOf(scene(), kNoPower);
             break;
         case 6:
-            text = "You take a " + TipItemName(itemId, type);
+            text = fillText(textOf(scene(), kTookItem), {TipItemName(itemId, type)});
             break;
         default:
             // Type 2 and unknown types leave the tip on screen and its pending hide alone.

@@ -25,7 +25,7 @@ inline constexpr std::string_view kGameLevel = "GameLevel";
 inline constexpr std::string_view kEnemyMode = "EnemyMode";
 // int: id of the chosen difficulty.
 inline constexpr std::string_view kGameDifficulty = "GameDifficulty";
-// int: language last chosen (1 = English, 2 = Spanish); written, never read.
+// int: language last chosen (1 = English, 2 = Spanish); the texts of every scene are read in it.
 inline constexpr std::string_view kLanguage = "Language";
 // int: launches counted by the review prompt.
 inline constexpr std::string_view kTimesLaunched = "TimesLaunched";

@@ -4,9 +4,13 @@
 #include "platform/core/Runtime.h"
 #include "platform/scene/FieldCodecs.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Texts.h"
 #include "platform/settings/SettingsStore.h"
 
 namespace gloam {
+
+// The key this writes is the one the texts of every scene are chosen by.
+static_assert(kLanguage == kLanguageSetting);
 
 void Language1::LEnglish() {
     runtime().settings().setInt(kLanguage, 1);

@@ -5,6 +5,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/scene/FieldCodecs.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Texts.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
@@ -18,6 +19,8 @@
 
 namespace gloam {
 namespace {
+
+const TextKey kCollectedPicturesText("menu.collectedPictures", 1);
 
 // An element of one of the menu's lists; an empty list (which the scene must not have) or
 // a bad index stops the operation with a line naming the list.
@@ -221,7 +224,8 @@ void MainMenu::creditFinishedGame() {
     store.setBatch({{kXP, m_XP}, {kReturnFromGame, 0}, {kCollectedPictures, 0}});
 
     m_plus_Xp_text->setText(fmt::format("+ {}", earned));
-    if (hasPictures) m_collectedPicturesCountText->setText(fmt::format("You Collect {} Pictures!", pictures));
+    if (hasPictures)
+        m_collectedPicturesCountText->setText(fillText(textOf(scene(), kCollectedPicturesText), {std::to_string(pictures)}));
 }
 
 LevelSetup& MainMenu::currentLevel() { return element(m_levels, levelID, "m_levels"); }

@@ -114,6 +114,25 @@ TEST(FramePacer, SleepsOutTheRestOfEachFrameAndNeverCatchesUpAfterALongOne) {
     EXPECT_NEAR(clock.sleepsMs[0], 15.0, 1e-3) << "and then a whole frame's share again, no burst";
 }
 
+// A window with vertical sync on a screen a little faster than the cap: each frame ends at
+// a refresh, just short of its share. Sleeping out the difference would push the schedule
+// later at every frame until a refresh is missed.
+TEST(FramePacer, AFrameEndingJustShortOfItsShareIsNotHeld) {
+    FakeClock clock;
+    FramePacer pacer = clock.pacer(60);
+    clock.work(1);
+    pacer.wait();
+    for (int i = 0; i < 600; ++i) {
+        clock.work(16.6);
+        pacer.wait();
+    }
+    EXPECT_TRUE(clock.sleepsMs.empty());
+    clock.work(4);
+    pacer.wait();
+    ASSERT_EQ(clock.sleepsMs.size(), 1u) << "a frame well inside its share is still held";
+    EXPECT_NEAR(clock.sleepsMs[0], 1000.0 / 60 - 4, 1e-3);
+}
+
 TEST(FramePacer, NoCapNeverSleeps) {
     FakeClock clock;
     FramePacer pacer = clock.pacer(0);

@@ -68,7 +68,7 @@ TEST_F(SceneManagerTest, AsyncLoadReportsProgressOverFramesThenSwaps) {
 
 TEST_F(SceneManagerTest, EveryLoadLogsHowLongItTook) {
     const auto loadLines = [](const std::string& scene) {
-        const std::regex line(".*scene '" + scene + "' loaded in [0-9]+\\.[0-9] ms");
+        const std::regex line(".*scene '" + scene + "' loaded in [0-9]+ ms");
         int n = 0;
         for (const std::string& l : log::recent()) n += std::regex_match(l, line) ? 1 : 0;
         return n;

@@ -15,12 +15,14 @@
 #include "interaction/Item.h"
 #include "interaction/ItemsDatabase.h"
 #include "interaction/PicturePaper.h"
+#include "interaction/Slot.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/UIRect.h"
 #include "platform/animation/ClipAnimator.h"
 #include "platform/navigation/NavigationWorld.h"
 
@@ -257,6 +259,39 @@ TEST_F(Floor1, ItemsMatchTheirDatabaseAndTheDoorsTheyOpen) {
     EXPECT_TRUE(object("Level/Doors/SecurityDoor/Triggers").activeSelf());
     EXPECT_TRUE(object("Level/PoweredLamps/SecurityLamp").activeSelf());
     EXPECT_TRUE(object("Level/SecurityComputer/Screens").activeSelf());
+}
+
+// The inventory bar shows one slot a kind of item side by side in the order they were
+// taken, the row centred over the bar; a slot used up leaves no gap.
+TEST_F(Floor1, TheInventoryBarLinesUpItsSlotsAndClosesUpWhenOneGoes) {
+    startPlaying();
+    Inventory& inventory = *object("Game").getComponent<Inventory>();
+    for (int id : {1, 2, 3}) inventory.AddItem(id, 1);
+    frames(1);
+    const float centre = object("GameUI/Inventory").getComponent<UIRect>()->screenRect().center().x;
+    auto rects = [&] {
+        std::vector<ScreenRect> r;
+        for (const Ref<Slot>& slot : inventory.m_slots) r.push_back(slot->sceneObject().getComponent<UIRect>()->screenRect());
+        return r;
+    };
+    auto expectARow = [&](const std::vector<ScreenRect>& r) {
+        ASSERT_FALSE(r.empty());
+        for (size_t i = 1; i < r.size(); ++i) {
+            EXPECT_GT(r[i].min.x, r[i - 1].max().x) << "slot " << i << " right of the one before, apart";
+            EXPECT_NEAR(r[i].min.x - r[i - 1].max().x, r[1].min.x - r[0].max().x, 0.01f) << "even spacing";
+            EXPECT_NEAR(r[i].min.y, r[0].min.y, 0.01f);
+        }
+        EXPECT_NEAR((r.front().min.x + r.back().max().x) / 2, centre, 0.01f) << "centred on the bar";
+    };
+    expectARow(rects());
+    EXPECT_EQ(rects().size(), 3u);
+
+    inventory.RemoveItem(2, 1);
+    frames(1);
+    ASSERT_EQ(inventory.m_slots.size(), 2u);
+    EXPECT_EQ(inventory.m_slots[0]->m_itemID, 1);
+    EXPECT_EQ(inventory.m_slots[1]->m_itemID, 3);
+    expectARow(rects());
 }
 
 // Three monsters patrolling for two and a half minutes, while the player hides in the locker room

@@ -321,6 +321,20 @@ TEST(MainMenuExit, PaysPicturesTimesTheRateTimesTheMultiplierRoundedHalfToEven) 
     }
 }
 
+// The way back in is by the level's name, through the loading scene (on the shipped Floor1
+// in TryAgainTest); a level the loader could not find by its name stays, paying nothing.
+TEST(TryAgain, ALevelTheLoadingSceneCannotFindStaysAndPaysNothing) {
+    GameLevel level;
+    ASSERT_TRUE(level.ready()) << level.problems;
+    level.game->m_currenPicturestCount = 4;
+    level.game->TryAgain(2);
+    level.frames(1);
+    EXPECT_EQ(level.runtime.scene()->name(), "GameTestLevel");
+    EXPECT_FALSE(level.runtime.settings().hasKey(kXP));
+    EXPECT_FALSE(level.runtime.settings().hasKey(kGameLevel));
+    EXPECT_EQ(log::countOf("game: TryAgain: 'GameTestLevel' is no scene the loading scene can load; the game stays"), 1);
+}
+
 TEST(MainMenuExit, XPThatIsNoUsableNumberIsLoggedNotPaid) {
     log::clearRecent();
     EXPECT_EQ(earnedXP(std::numeric_limits<int>::max(), 250, 1.0f), std::numeric_limits<int>::max());

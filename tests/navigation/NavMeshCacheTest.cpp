@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/navigation/NavGate.h"
 #include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavigationWorld.h"
 #include "platform/scene/SceneManager.h"
@@ -100,6 +101,29 @@ TEST_F(NavMeshCacheTest, ASecondLoadReadsTheMeshTheFirstBakedAndWalksTheSamePath
     EXPECT_EQ(logLinesContaining("baked in"), 1) << "not baked again";
     EXPECT_EQ(logLinesContaining("read from the cache"), 1);
     EXPECT_EQ(read, baked) << "the same corners, bit for bit";
+}
+
+// A closed gate clears the flags of its polygons as the mesh is adopted; the cache keeps
+// the mesh as baked, so a gate on a read mesh still finds its floor, shuts it and opens it.
+TEST_F(NavMeshCacheTest, AGateOnAReadMeshShutsItsDoorwayAsOnTheBakedOne) {
+    const std::string gated = level() + R"(  - name: Doorway
+    position: [0, 1, 0]
+    components:
+      - NavGate: {size: [2, 2, 0.6], closed: true}
+)";
+    for (const char* load : {"baked in", "read from the cache"}) {
+        Runtime runtime({dir.string(), 1});
+        ASSERT_TRUE(runtime.scenes().loadFromText(gated, "CacheLevel"));
+        EXPECT_EQ(logLinesContaining(load), 1) << load;
+        NavigationWorld& nav = *NavigationWorld::of(*runtime.scene());
+        NavGate& gate = *runtime.scene()->findFirst<NavGate>();
+        EXPECT_GT(gate.polygonCount(), 0) << load;
+        std::vector<Vec3> corners;
+        EXPECT_EQ(nav.findPath({-4, 0, -4}, {4, 0, 4}, corners), NavPathStatus::Partial) << load;
+        gate.setClosed(false);
+        EXPECT_EQ(nav.findPath({-4, 0, -4}, {4, 0, 4}, corners), NavPathStatus::Complete) << load;
+    }
+    EXPECT_EQ(logLinesContaining("blocks nothing"), 0);
 }
 
 TEST_F(NavMeshCacheTest, OtherGeometryOrSettingsMakeAnotherKeyAndOnlyTheNewestFileStays) {

@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Texts.h"
 #include "platform/services/Services.h"
 #include "platform/ui/UIEventSystem.h"
 
@@ -71,6 +72,20 @@ int runValidate() {
     }
     Runtime runtime;
     int bad = 0;
+    // The language tables first, so the scenes below are read against the same tables.
+    {
+        std::vector<DocError> errors, warnings;
+        runtime.texts().loadFolder(assetsRoot() + "/texts", errors);
+        runtime.texts().check(errors, warnings);
+        for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
+        for (auto w : warnings) {
+            w.message = "warning: " + w.message;
+            std::printf("%s\n", w.text().c_str());
+        }
+        std::printf("validate: %zu languages, %zu errors, %zu warnings\n", runtime.texts().names().size(),
+                    errors.size(), warnings.size());
+        if (!errors.empty()) ++bad;
+    }
     for (const std::string& name : names) {
         std::vector<DocError> errors;
         if (!runtime.scenes().validate(name, errors)) {

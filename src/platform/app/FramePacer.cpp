@@ -15,7 +15,11 @@ void FramePacer::wait() {
     if (m_period.count() == 0) return;
     const Clock::time_point now = m_now();
     const Clock::time_point deadline = m_frameStart + m_period;
-    if (m_started && now < deadline) {
+    // A frame that ends within an eighth of its share of the deadline goes on at once: a
+    // window with vertical sync already waits for the screen, and sleeping out a sliver
+    // would let a slightly faster screen's refreshes drift past the schedule until one is
+    // missed.
+    if (m_started && now < deadline - m_period / 8) {
         m_sleepUntil(deadline);
         m_frameStart = deadline;
     } else {

@@ -3,7 +3,8 @@
 // each frame's share of the second, so that a window without vertical sync (or with a
 // faster screen) does not spin a core drawing frames nobody sees. A frame that runs long
 // is not made up for: the schedule starts again from it, so a slow stretch is never
-// followed by a burst.
+// followed by a burst. Neither is one that ends just short of its share (a window whose
+// swap waits for the screen's refresh), so that the cap never makes it miss a refresh.
 
 #include <chrono>
 #include <functional>

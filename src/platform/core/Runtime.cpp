@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Texts.h"
 #include "platform/services/Services.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -16,7 +17,8 @@ Runtime::Runtime(RuntimeOptions options)
     : m_options(std::move(options)),
       m_random(m_options.seed),
       m_input(std::make_unique<Input>()),
-      m_assets(std::make_unique<AssetStore>()) {
+      m_assets(std::make_unique<AssetStore>()),
+      m_texts(std::make_unique<Texts>()) {
     if (m_options.dataDir.empty()) {
         m_settings = SettingsStore::openInMemory();
     } else {

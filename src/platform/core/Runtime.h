@@ -19,6 +19,7 @@ class Scene;
 class SceneManager;
 class Services;
 class SettingsStore;
+class Texts;
 
 // The real devices (window, drawing, sound output) or nothing, for headless runs.
 class FrameBackend {
@@ -48,6 +49,8 @@ public:
     Random& random() { return m_random; }
     SettingsStore& settings() { return *m_settings; }
     AssetStore& assets() { return *m_assets; }
+    // The texts of every language, read from the assets when first wanted.
+    Texts& texts() { return *m_texts; }
     SceneManager& scenes() { return *m_scenes; }
     // The outside services (ads, purchases, sign-in, review, room, links); they outlast scenes.
     Services& services() { return *m_services; }
@@ -80,6 +83,7 @@ private:
     std::unique_ptr<Input> m_input;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<AssetStore> m_assets;
+    std::unique_ptr<Texts> m_texts;
     std::unique_ptr<Services> m_services;
     std::unique_ptr<SceneManager> m_scenes;
     std::function<void(Runtime&)> m_inputHook;

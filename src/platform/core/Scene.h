@@ -106,6 +106,11 @@ public:
     const DocNode* settingsSection(std::string_view section) const { return m_settings ? m_settings->get(section) : nullptr; }
     void setSettings(std::unique_ptr<DocNode> settings) { m_settings = std::move(settings); }
 
+    // The language the scene's texts were read in (the id of a language table; 0: the base
+    // language). Chosen as the scene is built, so a language stored later leaves it alone.
+    int language() const { return m_language; }
+    void setLanguage(int id) { m_language = id; }
+
     // Per-scene services.
     void addService(std::unique_ptr<SceneService> service);
     template <class T>
@@ -159,6 +164,7 @@ private:
     Runtime* m_runtime;
     std::string m_name;
     bool m_building = false;
+    int m_language = 0;
     std::vector<std::unique_ptr<SceneObject>> m_objects;
     std::vector<Transform*> m_roots;
     std::vector<Component*> m_allComponents;

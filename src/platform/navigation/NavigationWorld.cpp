@@ -144,18 +144,21 @@ bool NavigationWorld::bake() {
                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         return adopt(std::move(cached));
     }
-    const bool baked = bakeGeometry(geometry);
-    if (baked && m_mesh) writeNavMeshCache(path, key, *m_mesh, m_polygons, m_tiles);
-    return baked;
+    // Kept as baked: once adopted, closed gates change the flags of their polygons.
+    NavBakeResult baked = bakeLogged(geometry);
+    if (baked.mesh) writeNavMeshCache(path, key, *baked.mesh, baked.polygons, baked.tiles);
+    return adopt(std::move(baked));
 }
 
-bool NavigationWorld::bakeGeometry(const NavGeometry& geometry) {
+bool NavigationWorld::bakeGeometry(const NavGeometry& geometry) { return adopt(bakeLogged(geometry)); }
+
+NavBakeResult NavigationWorld::bakeLogged(const NavGeometry& geometry) {
     if (geometry.rejectedTriangles > 0)
         log::warn("navigation", "scene '{}': {} triangles with vertices out of range or not finite are left out",
                   m_scene.name(), geometry.rejectedTriangles);
     if (geometry.triangleCount() == 0) {
         log::info("navigation", "scene '{}' has no walkable geometry; no navigation mesh", m_scene.name());
-        return adopt({});
+        return {};
     }
     NavBakeResult result = bakeNavMesh(geometry, m_settings);
     if (result.mesh)
@@ -164,7 +167,7 @@ bool NavigationWorld::bakeGeometry(const NavGeometry& geometry) {
     else
         log::info("navigation", "scene '{}': {} triangles but no walkable surface; no navigation mesh", m_scene.name(),
                   geometry.triangleCount());
-    return adopt(std::move(result));
+    return result;
 }
 
 bool NavigationWorld::adopt(NavBakeResult result) {

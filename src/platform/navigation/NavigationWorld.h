@@ -96,6 +96,8 @@ private:
         void operator()(dtNavMeshQuery* q) const;
     };
 
+    // Bakes, with the log lines of a bake, without adopting the result.
+    NavBakeResult bakeLogged(const NavGeometry& geometry);
     bool adopt(NavBakeResult result);
     bool nearestPoly(Vec3 point, Vec3 halfExtents, uint32_t& ref, Vec3& nearest) const;
     // Finds the polygons of every gate of the scene in the new mesh.

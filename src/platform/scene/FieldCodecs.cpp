@@ -1,5 +1,9 @@
 #include "platform/scene/FieldCodecs.h"
 
+#include "platform/core/Runtime.h"
+#include "platform/scene/SceneBuilder.h"
+#include "platform/scene/Texts.h"
+
 #include <glm/gtc/quaternion.hpp>
 
 #include <charconv>
@@ -92,6 +96,32 @@ bool readString(const DocNode& n, LoadContext& ctx, std::string& out) {
         return false;
     }
     out = n.scalar();
+    return true;
+}
+
+bool readText(const DocNode& n, LoadContext& ctx, std::string& out) {
+    if (!n.isMap()) return readString(n, ctx, out);
+    const DocNode* key = n.get("key");
+    if (!key || n.size() != 1 || !key->isScalar()) {
+        ctx.error(n, "expected a string, or {key: NAME} for a text of the language tables, found " + describe(n));
+        return false;
+    }
+    if (!ctx.scene()) {
+        ctx.error(n, "texts by key are read only in scenes and templates");
+        return false;
+    }
+    Texts& texts = ctx.scene()->runtime().texts();
+    const Language* base = texts.base();
+    if (!base || !base->find(key->scalar())) {
+        std::vector<std::string> keys;
+        if (base)
+            for (const auto& [k, text] : base->texts()) keys.push_back(k);
+        ctx.error(*key, "no text '" + key->scalar() + "' in " +
+                            (base ? base->file() : std::string("the ") + std::string(Texts::kBaseLanguage) + " texts") +
+                            sceneload::didYouMean(key->scalar(), keys));
+        return false;
+    }
+    out = texts.text(ctx.scene()->language(), key->scalar());
     return true;
 }
 

@@ -29,6 +29,9 @@ bool readFloat(const DocNode& n, LoadContext& ctx, float& out);
 bool readDouble(const DocNode& n, LoadContext& ctx, double& out);
 bool readBool(const DocNode& n, LoadContext& ctx, bool& out);
 bool readString(const DocNode& n, LoadContext& ctx, std::string& out);
+// A string field's value: a string, or {key: NAME}, the text of that key in the language of
+// the scene being loaded (Texts).
+bool readText(const DocNode& n, LoadContext& ctx, std::string& out);
 bool readFloats(const DocNode& n, LoadContext& ctx, float* out, int count, const char* what);
 bool readQuat(const DocNode& n, LoadContext& ctx, Quat& out);
 bool readColor(const DocNode& n, LoadContext& ctx, Color& out);
@@ -100,7 +103,7 @@ GLOAM_SIMPLE_CODEC(int, "int", codec::readInt, codec::dumpInt)
 GLOAM_SIMPLE_CODEC(float, "float", codec::readFloat, codec::dumpNumber)
 GLOAM_SIMPLE_CODEC(double, "float", codec::readDouble, codec::dumpNumber)
 GLOAM_SIMPLE_CODEC(bool, "bool", codec::readBool, codec::dumpBool)
-GLOAM_SIMPLE_CODEC(std::string, "string", codec::readString, codec::dumpString)
+GLOAM_SIMPLE_CODEC(std::string, "string", codec::readText, codec::dumpString)
 GLOAM_SIMPLE_CODEC(Vec2, "2-vector", codec::readVec2, codec::dumpVec2)
 GLOAM_SIMPLE_CODEC(Vec3, "3-vector", codec::readVec3, codec::dumpVec3)
 GLOAM_SIMPLE_CODEC(Vec4, "4-vector", codec::readVec4, codec::dumpVec4)

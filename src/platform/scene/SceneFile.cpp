@@ -1,9 +1,11 @@
 #include "platform/scene/SceneFile.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/SceneBuilder.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/Texts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,6 +47,19 @@ void checkUnplacedTemplates(Scene& scene, AssetStore& assets, sceneload::LoadSes
     }
 }
 
+// The language the scene's texts are read in: its settings' `language` (a table's name)
+// when set, else the stored "Language".
+int chooseLanguage(Scene& scene, LoadContext& ctx) {
+    Texts& texts = scene.runtime().texts();
+    const DocNode* pinned = scene.settingsSection("language");
+    if (!pinned) return texts.chosen(scene.runtime().settings());
+    if (pinned->isScalar())
+        if (const Language* language = texts.find(pinned->scalar())) return language->id();
+    ctx.error(*pinned, "no language " + pinned->describe() + " among the texts (" + sceneload::joinNames(texts.names()) +
+                           ")");
+    return 0;
+}
+
 }  // namespace
 
 bool buildScene(const DocNode& root, const std::string& file, Scene& scene, AssetStore& assets,
@@ -74,6 +89,7 @@ bool buildScene(const DocNode& root, const std::string& file, Scene& scene, Asse
                                                   " (sections: " + sceneload::joinNames(accepted) + ")");
                 }
             }
+            scene.setLanguage(chooseLanguage(scene, builder.context(origin)));
             if (objects && objects->isSequence()) {
                 for (size_t i = 0; i < objects->size(); ++i) builder.buildObject((*objects)[i], nullptr, origin);
             } else if (objects && !objects->isNull()) {

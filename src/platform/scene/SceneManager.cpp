@@ -191,7 +191,7 @@ void SceneManager::swapTo(std::unique_ptr<Scene> scene, std::chrono::steady_cloc
     m_runtime.input().setCursorLocked(false);
     m_active->bringAllToLife();
     // From reading the file to the last object awake; the old scene's end is not counted.
-    log::info("scene", "scene '{}' loaded in {:.1f} ms", m_active->name(),
+    log::info("scene", "scene '{}' loaded in {:.0f} ms", m_active->name(),
               earlierMilliseconds + millisecondsSince(started) - endMilliseconds);
 }
 

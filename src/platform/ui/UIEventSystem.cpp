@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ComponentLookup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/UIRect.h"
 
 #include <cmath>
@@ -63,7 +64,10 @@ Vec2 mousePoint(const Input& in) { return in.cursorLocked() ? in.screenSize() * 
 
 }  // namespace
 
-UIEventSystem::UIEventSystem(Scene& scene) : m_scene(scene) { m_canvases.reserve(16); }
+UIEventSystem::UIEventSystem(Scene& scene) : m_scene(scene) {
+    m_canvases.reserve(16);
+    m_layoutGroups.reserve(16);
+}
 
 UIEventSystem* UIEventSystem::of(Scene& scene) { return scene.service<UIEventSystem>(); }
 
@@ -87,6 +91,19 @@ void UIEventSystem::addCanvas(Canvas& canvas) {
 
 void UIEventSystem::removeCanvas(Canvas& canvas) { std::erase(m_canvases, &canvas); }
 
+void UIEventSystem::addLayoutGroup(HorizontalLayout& group) {
+    for (HorizontalLayout* g : m_layoutGroups)
+        if (g == &group) return;
+    m_layoutGroups.push_back(&group);
+}
+
+void UIEventSystem::removeLayoutGroup(HorizontalLayout& group) { std::erase(m_layoutGroups, &group); }
+
+void UIEventSystem::arrangeLayoutGroups() {
+    // Arranging moves rectangles only and runs no hooks, so the list stays as it is.
+    for (HorizontalLayout* g : m_layoutGroups) g->arrange();
+}
+
 void UIEventSystem::sortCanvases() {
     // Insertion sort: a handful of canvases, nearly always in order already, no allocation.
     auto below = [](const Canvas* a, const Canvas* b) {
@@ -99,6 +116,7 @@ void UIEventSystem::sortCanvases() {
 }
 
 void UIEventSystem::layout() {
+    arrangeLayoutGroups();
     sortCanvases();
     for (Canvas* c : m_canvases)
         if (c->isActiveAndEnabled()) layoutBelow(c->sceneObject(), c->frame());

@@ -1,7 +1,8 @@
 #pragma once
 // Routes pointers to interface elements; one per scene. Before the fixed steps of every
-// frame it lays out every canvas, then follows each finger (by finger id) and the mouse's
-// primary button (pointer -1, or finger 0 while the mouse acts as a finger):
+// frame it arranges the layout groups and lays out every canvas, then follows each finger
+// (by finger id) and the mouse's primary button (pointer -1, or finger 0 while the mouse
+// acts as a finger):
 //
 //   down   the topmost element under the pointer; onPointerDown goes to the nearest object,
 //          from that element up its ancestors, with a component that handles pointer down
@@ -27,6 +28,7 @@
 namespace gloam {
 
 class Canvas;
+class HorizontalLayout;
 struct UIFrame;
 
 class UIEventSystem : public SceneService {
@@ -51,14 +53,22 @@ public:
     bool isPointerOverUI(int pointerId = -1);
     // The topmost element under a screen point, or nullptr.
     SceneObject* raycast(Vec2 screenPoint);
-    // Lays out every element of every active canvas (done at the start of each frame).
+    // Lays out every element of every active canvas (done at the start of each frame),
+    // after arranging the layout groups.
     void layout();
+    // Arranges every enabled layout group (also done before the interface is drawn, so a
+    // change made late in a frame shows in that frame).
+    void arrangeLayoutGroups();
 
     // Canvases register while enabled.
     void addCanvas(Canvas& canvas);
     void removeCanvas(Canvas& canvas);
     // Bottom to top, as of the last layout.
     const std::vector<Canvas*>& canvases() const { return m_canvases; }
+
+    // Layout groups register while enabled.
+    void addLayoutGroup(HorizontalLayout& group);
+    void removeLayoutGroup(HorizontalLayout& group);
 
 private:
     static constexpr int kMaxPointers = 16;
@@ -91,6 +101,7 @@ private:
 
     Scene& m_scene;
     std::vector<Canvas*> m_canvases;
+    std::vector<HorizontalLayout*> m_layoutGroups;
     std::array<Pointer, kMaxPointers> m_pointers{};
     float m_dragThreshold = 10.0f;
     bool m_reportedFull = false;

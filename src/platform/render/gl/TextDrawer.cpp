@@ -4,10 +4,6 @@
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/Shaders.h"
 
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb_truetype.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,15 +11,8 @@
 
 namespace gloam::gl {
 namespace {
-constexpr int kAtlasSize = 512;
-constexpr int kFirstChar = 32;
-constexpr int kCharCount = 95;  // ' ' .. '~'
 constexpr int kFloatsPerGlyph = 6 * 4;  // two triangles of (x, y, u, v)
 }  // namespace
-
-struct TextDrawer::Baked {
-    stbtt_bakedchar chars[kCharCount];
-};
 
 TextDrawer::TextDrawer() = default;
 
@@ -51,25 +40,15 @@ bool TextDrawer::load(const std::string& fontPath, float pixelHeight, bool mipma
     std::ifstream in(fontPath, std::ios::binary);
     std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.good() && !in.eof()) data.clear();
-    if (data.size() < 64 || stbtt_GetNumberOfFonts(data.data()) < 1) {
-        log::error("render", "the font file {} is missing or no TrueType font; the game runs without text", fontPath);
+    FontAtlas font;
+    std::string problem;
+    if (!font.bake(data, pixelHeight, problem)) {
+        if (problem == "no TrueType font")
+            log::error("render", "the font file {} is missing or no TrueType font; the game runs without text", fontPath);
+        else
+            log::error("render", "the font {} could not be prepared for drawing ({}); the game runs without text",
+                       fontPath, problem);
         return false;
-    }
-    if (!std::isfinite(pixelHeight)) pixelHeight = 16.0f;
-    pixelHeight = std::clamp(pixelHeight, 6.0f, 96.0f);
-    auto baked = std::make_unique<Baked>();
-    std::vector<unsigned char> bitmap(static_cast<size_t>(kAtlasSize) * kAtlasSize);
-    if (stbtt_BakeFontBitmap(data.data(), 0, pixelHeight, bitmap.data(), kAtlasSize, kAtlasSize, kFirstChar, kCharCount,
-                             baked->chars) == 0) {
-        log::error("render", "the font {} could not be prepared for drawing; the game runs without text", fontPath);
-        return false;
-    }
-    stbtt_fontinfo info;
-    int ascent = 0, descent = 0, lineGap = 0;
-    float fontScale = 0;
-    if (stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
-        stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-        fontScale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
     }
     auto program = std::make_unique<Program>();
     if (!program->build("text", shaders::kTextVertex, shaders::kTextFragment)) return false;
@@ -77,7 +56,8 @@ bool TextDrawer::load(const std::string& fontPath, float pixelHeight, bool mipma
     if (!m_atlas) glGenTextures(1, &m_atlas);
     glBindTexture(GL_TEXTURE_2D, m_atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, bitmap.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.width(), font.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.pixels().data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -101,65 +81,44 @@ bool TextDrawer::load(const std::string& fontPath, float pixelHeight, bool mipma
     m_uColor = program->uniform("uColor");
     m_uAtlas = program->uniform("uAtlas");
     m_program = std::move(program);
-    m_baked = std::move(baked);
-    m_pixelHeight = pixelHeight;
-    // Without the font's metrics, the usual share of a Latin font above the baseline.
-    m_ascent = fontScale > 0 ? static_cast<float>(ascent) * fontScale : pixelHeight * 0.8f;
-    m_descent = m_ascent - pixelHeight;
+    m_font = std::move(font);
     m_ready = true;
     checkErrors("text setup");
     return true;
 }
 
-float TextDrawer::measure(std::string_view text) const {
-    if (!m_ready) return 0;
-    float x = 0, y = 0;
-    for (char ch : text) {
-        int c = static_cast<unsigned char>(ch);
-        if (c < kFirstChar || c >= kFirstChar + kCharCount) c = '?';
-        stbtt_aligned_quad q;
-        stbtt_GetBakedQuad(m_baked->chars, kAtlasSize, kAtlasSize, c - kFirstChar, &x, &y, &q, 1);
-    }
-    return x;
-}
+float TextDrawer::measure(std::string_view text) const { return m_ready ? m_font.measure(text) : 0.0f; }
 
 int TextDrawer::layout(std::string_view text, GlyphQuad* out, int capacity, float& advance) const {
     advance = 0;
-    if (!m_ready) return 0;
-    float x = 0, y = 0;
-    int count = 0;
-    for (char ch : text) {
-        int c = static_cast<unsigned char>(ch);
-        if (c < kFirstChar || c >= kFirstChar + kCharCount) c = '?';
-        stbtt_aligned_quad q;
-        stbtt_GetBakedQuad(m_baked->chars, kAtlasSize, kAtlasSize, c - kFirstChar, &x, &y, &q, 1);
-        if (c == ' ' || count >= capacity) continue;
-        // The baked quads run y-down from the baseline; the screen runs y-up.
-        out[count++] = {Vec2(q.x0, -q.y1), Vec2(q.x1, -q.y0), Vec2(q.s0, q.t1), Vec2(q.s1, q.t0)};
-    }
-    advance = x;
-    return count;
+    return m_ready ? m_font.layout(text, out, capacity, advance) : 0;
 }
 
 void TextDrawer::draw(std::string_view text, Vec2 baseline, Color color, Vec2 screen) {
     if (!m_ready || text.empty() || screen.x < 1 || screen.y < 1) return;
-    float x = 0, y = 0;
-    size_t glyphs = 0;
+    GlyphQuad quads[64];
     float* v = m_vertices.data();
-    for (char ch : text) {
-        if (glyphs >= static_cast<size_t>(kMaxGlyphsPerDraw)) break;
-        int c = static_cast<unsigned char>(ch);
-        if (c < kFirstChar || c >= kFirstChar + kCharCount) c = '?';
-        stbtt_aligned_quad q;
-        stbtt_GetBakedQuad(m_baked->chars, kAtlasSize, kAtlasSize, c - kFirstChar, &x, &y, &q, 1);
-        if (c == ' ') continue;
-        // The baked quads run y-down from the baseline; the screen runs y-up.
-        const float x0 = baseline.x + q.x0, x1 = baseline.x + q.x1;
-        const float y0 = baseline.y - q.y1, y1 = baseline.y - q.y0;
-        const float quad[kFloatsPerGlyph] = {x0, y0, q.s0, q.t1, x1, y0, q.s1, q.t1, x1, y1, q.s1, q.t0,
-                                             x0, y0, q.s0, q.t1, x1, y1, q.s1, q.t0, x0, y1, q.s0, q.t0};
-        std::copy(std::begin(quad), std::end(quad), v + glyphs * kFloatsPerGlyph);
-        ++glyphs;
+    size_t glyphs = 0;
+    float pen = 0;
+    // In chunks that end between code points, so a line of any length is laid out through
+    // the small array on the stack (a chunk of n bytes has at most n glyphs).
+    for (size_t start = 0; start < text.size() && glyphs < static_cast<size_t>(kMaxGlyphsPerDraw);) {
+        size_t end = std::min(text.size(), start + std::size(quads));
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80 && end > start + 1) --end;
+        float advance = 0;
+        const int count = m_font.layout(text.substr(start, end - start), quads, static_cast<int>(std::size(quads)), advance);
+        for (int i = 0; i < count && glyphs < static_cast<size_t>(kMaxGlyphsPerDraw); ++i) {
+            const GlyphQuad& q = quads[i];
+            const float x0 = baseline.x + pen + q.min.x, x1 = baseline.x + pen + q.max.x;
+            const float y0 = baseline.y + q.min.y, y1 = baseline.y + q.max.y;
+            const float quad[kFloatsPerGlyph] = {x0, y0, q.uvMin.x, q.uvMin.y, x1, y0, q.uvMax.x, q.uvMin.y,
+                                                 x1, y1, q.uvMax.x, q.uvMax.y, x0, y0, q.uvMin.x, q.uvMin.y,
+                                                 x1, y1, q.uvMax.x, q.uvMax.y, x0, y1, q.uvMin.x, q.uvMax.y};
+            std::copy(std::begin(quad), std::end(quad), v + glyphs * kFloatsPerGlyph);
+            ++glyphs;
+        }
+        pen += advance;
+        start = end;
     }
     if (glyphs == 0) return;
     m_program->use();

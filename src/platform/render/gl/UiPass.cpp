@@ -176,6 +176,8 @@ void UiPass::drawOverlay(Runtime& runtime, Vec2 screen, float) {
     Scene* scene = runtime.scene();
     UIEventSystem* events = scene ? UIEventSystem::of(*scene) : nullptr;
     if (!events || !finite(screen) || screen.x < 1 || screen.y < 1) return;
+    // Children added or removed after the frame's layout pass are arranged before they are seen.
+    events->arrangeLayoutGroups();
 
     m_program->use();
     setUniform(m_uScreen, screen);
