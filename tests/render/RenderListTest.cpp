@@ -176,8 +176,8 @@ TEST_F(RenderListTest, LightsBehindTheViewAreLeftOutAndTheNearestKeptWhenTooMany
 TEST_F(RenderListTest, BlendedRenderersInViewComeFarthestFirstAndEqualDistancesInHierarchyOrder) {
     Mesh* box = runtime.assets().find<Mesh>("box");
     Material glass("RenderListGlass"), glow("RenderListGlow"), stone("RenderListStone");
-    glass.blend = MaterialBlend::Alpha;
-    glow.blend = MaterialBlend::Additive;
+    glass.blend = BlendMode::Alpha;
+    glow.blend = BlendMode::Additive;
     struct Placed {
         const char* name;
         Material* material;

@@ -13,9 +13,9 @@ namespace {
 constexpr std::string_view kEmission = "_EMISSION";
 
 const EnumName kBlendNames[] = {
-    {"opaque", static_cast<int>(MaterialBlend::Opaque)},
-    {"alpha", static_cast<int>(MaterialBlend::Alpha)},
-    {"additive", static_cast<int>(MaterialBlend::Additive)},
+    {"opaque", static_cast<int>(BlendMode::Opaque)},
+    {"alpha", static_cast<int>(BlendMode::Alpha)},
+    {"additive", static_cast<int>(BlendMode::Additive)},
 };
 
 void loadMaterialDeclaration(const DocNode& decl, LoadContext& ctx) {
@@ -42,7 +42,7 @@ void loadMaterialDeclaration(const DocNode& decl, LoadContext& ctx) {
     }
     if (const DocNode* n = decl.get("blend")) {
         int value = 0;
-        if (codec::readEnum(*n, ctx, kBlendNames, "blend", value)) m->blend = static_cast<MaterialBlend>(value);
+        if (codec::readEnum(*n, ctx, kBlendNames, "blend", value)) m->blend = static_cast<BlendMode>(value);
     }
     if (const DocNode* n = decl.get("keywords")) {
         std::vector<std::string> words;

@@ -9,7 +9,7 @@
 //       tiling: [2, 2]
 //       emissionColor: [0.1, 1.0, 0.2]
 //       keywords: [_EMISSION]     # enabled at first declaration
-//       blend: alpha              # opaque (the default), alpha or additive
+//       blend: alpha              # opaque (default), alpha or additive
 //
 // A material is an asset: every renderer that uses it shares it, and it outlasts scene
 // loads, so a keyword switched on in one scene is still on in the next until switched off.
@@ -33,7 +33,7 @@ namespace gloam {
 
 class Texture;
 
-enum class MaterialBlend { Opaque, Alpha, Additive };
+enum class BlendMode { Opaque, Alpha, Additive };
 
 class Material : public Asset {
 public:
@@ -46,8 +46,8 @@ public:
     Texture* texture = nullptr;  // null: the colour alone
     Vec2 tiling{1, 1};
     Color emissionColor{0, 0, 0, 1};
-    MaterialBlend blend = MaterialBlend::Opaque;
-    bool blended() const { return blend != MaterialBlend::Opaque; }
+    BlendMode blend = BlendMode::Opaque;
+    bool blended() const { return blend != BlendMode::Opaque; }
 
     void enableKeyword(std::string_view keyword);
     void disableKeyword(std::string_view keyword);

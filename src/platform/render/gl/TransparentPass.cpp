@@ -24,7 +24,7 @@ int TransparentPass::draw(const RenderList& list, SurfaceDrawer& drawer) {
     const auto& draws = list.draws();
     for (int index : m_order) {
         const DrawItem& d = draws[static_cast<size_t>(index)];
-        if (d.renderer->material->blend == MaterialBlend::Additive) {
+        if (d.renderer->material->blend == BlendMode::Additive) {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
             glDisable(GL_CULL_FACE);
             drawer.drawSurface(d, false);
