@@ -1,7 +1,9 @@
+#include "bot/Bot.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,5 +23,7 @@ int main(int argc, char** argv) {
         std::fputs(gloam::usageText().c_str(), stdout);
         return 0;
     }
-    return gloam::runApp(*cl);
+    std::unique_ptr<gloam::Bot> bot;
+    if (cl->bot) bot = std::make_unique<gloam::Bot>(gloam::BotSkill::fromLevel(cl->botSkill), cl->botSkill);
+    return gloam::runApp(*cl, bot.get());
 }

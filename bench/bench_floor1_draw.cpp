@@ -160,7 +160,6 @@ void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale
     state.counters["view_lights"] = s.viewLights;
     state.counters["lights_per_object"] = s.drawCalls ? static_cast<double>(s.objectLights) / s.drawCalls : 0.0;
     state.counters["offscreen"] = s.offscreenCameras;
-    state.counters["blended_draws"] = s.blendedDraws;
     state.counters["shadow_lights"] = s.shadowLights;
     state.counters["shadow_images"] = s.shadowImages;
     state.counters["shadow_casters"] = s.shadowCasterDraws;

@@ -44,6 +44,7 @@ void Enemy::awake() {
 
     wpID = -1;
     lastSawPoint = Vec3(0.0f);
+    m_patrolCorners.reserve(kPatrolCornersCapacity);
 }
 
 // Frame tick. The order is part of the behaviour: patrol first, then the forced sighting,
@@ -162,8 +163,8 @@ GLOAM_COMPONENT_BEGIN(Enemy)
     t.field("searchLayers", &Enemy::searchLayers);
     t.state("agent", &Enemy::agent);
     t.state("animator", &Enemy::animator);
-    t.field("seeDistance", &Enemy::seeDistance);
-    t.field("enemyFOV", &Enemy::enemyFOV);
+    t.field("seeDistance", &Enemy::seeDistance, FieldRange::within(0, 1e4));
+    t.field("enemyFOV", &Enemy::enemyFOV, FieldRange::clampedTo(0, 180));
     t.field("lostTime", &Enemy::lostTime);
     t.state("m_currentSearchTime", &Enemy::m_currentSearchTime);
     t.state("m_currentFollowTime", &Enemy::m_currentFollowTime);

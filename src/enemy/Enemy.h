@@ -44,6 +44,16 @@ public:
     static constexpr float kFinalStaminaRecovery = 10.0f;
     // A search ends only once the monster is this close to the point.
     static constexpr float kSearchReach = 2.0f;
+    // A patrol that stays within kPatrolProgress metres of one place for this many seconds
+    // on its way to a waypoint (pressed against another monster in a doorway, a waypoint it
+    // cannot reach) gives that waypoint up for another one.
+    static constexpr float kPatrolStallSeconds = 4.0f;
+    static constexpr float kPatrolProgress = 0.5f;
+    // Pressing on faster than this when it gives up, it has a way it could not go; a way
+    // that starts within about 60 degrees of it counts as the same way.
+    static constexpr float kPatrolPressing = 0.2f;
+    static constexpr float kSameWay = 0.5f;
+    static constexpr size_t kPatrolCornersCapacity = 256;
     // lastSawPoint closer than this (squared) to the world origin means "no point".
     static constexpr float kNoPointSqr = 9.9999994e-11f;
     // A searching monster takes a search point only this close to its last seen point.
@@ -152,6 +162,8 @@ public:
 
 private:
     void PatrolWayPoints();
+    void giveUpStalledWayPoint();
+    int wayPointAwayFromStall(int first, int count);
     Routine WaitPatrolTime();
     void KillPlayer();
     void SearchInteractPoints();
@@ -168,6 +180,13 @@ private:
     Ref<SoundEmitter> AS;  // looked up at load, not used afterwards
     RoutineId m_patrolWait = 0;  // the wait at the current waypoint, while it runs
     bool m_reportedFewWayPoints = false;
+    // Progress on the way to the waypoint: where the monster last got somewhere, the game
+    // time since, and a waypoint just given up (not chosen again at once).
+    Vec3 m_patrolAnchor{0.0f};
+    float m_patrolStalled = 0;
+    int m_patrolGivenUp = -1;
+    Vec3 m_patrolBlocked{0.0f};         // the way it pressed when it gave up (flat, unit, or zero)
+    std::vector<Vec3> m_patrolCorners;  // a way to a waypoint it might choose instead
 };
 
 }  // namespace gloam

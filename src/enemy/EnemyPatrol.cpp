@@ -8,6 +8,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavAgent.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "player/PlayerController.h"
 
 namespace gloam {
@@ -24,10 +25,14 @@ void Enemy::PatrolWayPoints() {
             return;
         }
         stopAllRoutines();
-        const int a = runtime().random().range(1, count);
+        int a = runtime().random().range(1, count);
+        if (m_patrolGivenUp != -1) a = wayPointAwayFromStall(a, count);
+        m_patrolGivenUp = -1;
         Transform& point = *wayPoints[a];
         EnemySetDestination(point.position());
         wpID = a;
+        m_patrolAnchor = transform().position();
+        m_patrolStalled = 0;
         // The shared hierarchy changes order; this monster's own copy does not.
         point.setAsFirstSibling();
     }
@@ -37,7 +42,49 @@ void Enemy::PatrolWayPoints() {
         // idle call each frame and, while paused, pile up without end. A wait that has
         // ended or was stopped (a new waypoint, the object switched off) leaves room for one.
         if (!scene().routines().isRunning(m_patrolWait)) m_patrolWait = startRoutine(WaitPatrolTime());
+    } else if (wpID != -1) {
+        giveUpStalledWayPoint();
     }
+}
+
+// Measured by where the monster stands, not by the way left: a door that shuts makes the
+// way longer while the monster walks on.
+void Enemy::giveUpStalledWayPoint() {
+    const Vec3 at = transform().position();
+    if (glm::distance(at, m_patrolAnchor) > kPatrolProgress) {
+        m_patrolAnchor = at;
+        m_patrolStalled = 0;
+        return;
+    }
+    if ((m_patrolStalled += runtime().time().deltaTime) < kPatrolStallSeconds) return;
+    m_patrolGivenUp = wpID;
+    const Vec3 pressing(agent->velocity().x, 0.0f, agent->velocity().z);
+    m_patrolBlocked = glm::length(pressing) > kPatrolPressing ? glm::normalize(pressing) : Vec3(0.0f);
+    ResetPatrol();
+}
+
+// After a waypoint given up, the next one is not that one, and, when another monster or a
+// narrow place held it, not one whose way starts where it pressed in vain: two monsters that
+// meet head-on in a doorway would otherwise often both choose on through the other.
+int Enemy::wayPointAwayFromStall(int first, int count) {
+    auto next = [&](int a) { return a + 1 < count ? a + 1 : 1; };
+    const int fallback = first == m_patrolGivenUp ? next(first) : first;
+    const NavigationWorld* nav = NavigationWorld::of(scene());
+    if (!nav || m_patrolBlocked == Vec3(0.0f)) return fallback;
+    const Vec3 at = transform().position();
+    int a = first;
+    for (int tries = 0; tries < count; ++tries, a = next(a)) {
+        if (a == m_patrolGivenUp) continue;
+        if (nav->findPath(at, wayPoints[a]->position(), m_patrolCorners) == NavPathStatus::Invalid) continue;
+        // The first corner a little way off says where the way starts.
+        for (const Vec3& c : m_patrolCorners) {
+            const Vec3 way(c.x - at.x, 0.0f, c.z - at.z);
+            if (glm::length(way) < kPatrolProgress) continue;
+            if (glm::dot(glm::normalize(way), m_patrolBlocked) < kSameWay) return a;
+            break;
+        }
+    }
+    return fallback;
 }
 
 Routine Enemy::WaitPatrolTime() {

@@ -1,6 +1,7 @@
 #include "game/GameControll.h"
 
 #include "enemy/Enemy.h"
+#include "game/PlayerSettings.h"
 #include "game/Prefs.h"
 #include "game/ItemsSpawner.h"
 #include "game/Videcam.h"
@@ -105,6 +106,8 @@ void GameControll::PrepareGame() {
         sensitivitySlider->setValueWithoutNotify(sensitivitySlider->maxValue / 2.0f);
         player->mouseSensetivity = sensitivitySlider->value();
     }
+    // The settings of our own: the brightness, the player's view and the subtitles.
+    PlayerSettings::read(store).apply(runtime(), scene());
 
     const int modeId = store.hasKey(kEnemyMode) ? store.getInt(kEnemyMode) : 0;
     const int mode = GetEnemyModeById(modeId);

@@ -17,6 +17,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/UINavigation.h"
 #include "player/PlayerController.h"
 
 #include <cmath>
@@ -60,9 +61,12 @@ void GameControll::ControllGame() {
     const Input& in = runtime().input();
     // Leaving the game's window pauses it, and only the player resumes: a lost focus never
     // toggles a pause off, and a press of Pause in the same frame does not undo it.
+    // Escape is also the way back: a press that closed a page over the pause panel (the
+    // controls) leaves the game paused.
+    const UINavigation* nav = UINavigation::of(scene());
     if (in.focusLost()) {
         if (!pause) PauseGame();
-    } else if (in.buttonDown("Pause")) {
+    } else if (in.buttonDown("Pause") && !(pause && nav && nav->cancelClicked())) {
         PauseGame();
     }
     WatchTimeBudget();

@@ -199,6 +199,7 @@ void PlayerController::Movement() {
 
     const float speed = glm::length(mover.velocity());
     ClipAnimator& bob = *cameraAnimation;
+    bob.moveObjects = headBob;
     if (speed > kMovingSpeed) {
         playerMoving = true;
         bob.play(cameraMoveAnimName);
@@ -215,6 +216,7 @@ void PlayerController::CameraRotation() {
     const Input& input = runtime().input();
     float yaw = input.axis("Mouse X") * (2.0f * mouseSensetivity) * scale;
     float pitch = input.axis("Mouse Y") * (2.0f * mouseSensetivity) * scale;
+    if (invertLook) pitch = -pitch;
     if (!std::isfinite(yaw) || !std::isfinite(pitch)) {
         if (!m_reportedBadLook)
             log::warn("player", "PlayerController on '{}': look step ({}, {}) is not a number (mouseSensetivity {}); "
@@ -315,6 +317,8 @@ GLOAM_COMPONENT_BEGIN(PlayerController)
     t.field("dyingSound", &PlayerController::dyingSound);
     t.field("AS", &PlayerController::AS);
     t.field("m_TPS_Player", &PlayerController::m_TPS_Player);
+    t.field("invertLook", &PlayerController::invertLook);
+    t.field("headBob", &PlayerController::headBob);
     t.state("m_caught", &PlayerController::m_caught);
     t.op("SetRun", &PlayerController::SetRun);
     t.op("SetCrouch", &PlayerController::SetCrouch);

@@ -94,6 +94,10 @@ public:
     SoundClip* dyingSound = nullptr;
     Ref<SoundEmitter> AS;
     Ref<StateAnimator> m_TPS_Player;
+    // The player's own view settings (the settings panels write them): looking up and down
+    // the other way round, and the head-bob, whose clips still time the steps when it is off.
+    bool invertLook = false;
+    bool headBob = true;
 
     void awake() override;
     void update() override;

@@ -91,6 +91,13 @@ TEST_F(StateAnimatorTest, ParametersAreMadeOnFirstWriteAndKeepTheirKind) {
     animator->setFloat("Speed", 2.0f, 0.2f, nan);
     EXPECT_FLOAT_EQ(animator->getFloat("Speed"), 1.0f) << "values that are no number are refused";
     EXPECT_EQ(animator->getInt("Missing"), 0);
+
+    // A float read as an int is cut towards zero and held within int.
+    const std::pair<float, int> asInt[] = {{2.7f, 2}, {-2.7f, -2}, {1e20f, 2147483647}, {-1e20f, -2147483647 - 1}};
+    for (const auto& [value, expected] : asInt) {
+        animator->setFloat("Speed", value);
+        EXPECT_EQ(animator->getInt("Speed"), expected) << value;
+    }
 }
 
 TEST_F(StateAnimatorTest, TransitionsFollowTheParametersAndStatesPlayTheirClips) {
@@ -168,6 +175,45 @@ TEST_F(StateAnimatorTest, ASceneDeclaresParametersStatesAndTransitions) {
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].text().find("a parameter has exactly one of bool:, int: or float:"), std::string::npos)
         << errors[0].text();
+}
+
+TEST_F(StateAnimatorTest, ATransitionWithADurationCrossFadesAndASpeedParameterPacesAState) {
+    auto held = [&](const char* name, float degrees) {
+        auto c = std::make_unique<AnimationClip>(name);
+        c->length = 1.0f;
+        c->wrap = WrapMode::Loop;
+        AnimationTrack t;
+        t.property = AnimatedProperty::Rotation;
+        t.keys = {{0, {degrees, 0, 0}}};
+        c->tracks.push_back(t);
+        return runtime.assets().add(std::move(c));
+    };
+    AnimationClip* rest = held("Rest", 0);
+    AnimationClip* bent = held("Bent", 80);
+    animator->states = {{"Rest", rest, 1, true}, {"Bend", bent, 1, true}, {"Pull", pull, 0.5f, true, "Speed"}};
+    AnimatorTransition fade{"Rest", "Bend", {{"Go", ConditionMode::If, 0}}, -1};
+    fade.duration = 0.5f;
+    animator->transitions = {fade, {"Bend", "Pull", {{"Pull", ConditionMode::If, 0}}, -1}};
+    steps(1);
+    animator->setBool("Go", true);
+    for (float share : {0.25f, 0.5f, 0.75f, 1.0f}) {
+        steps(1);
+        EXPECT_EQ(animator->currentState(), "Bend");
+        EXPECT_NEAR(lever->transform().localEulerAngles().x, 80.0f * share, 1e-3f) << "a quarter more each eighth second";
+        EXPECT_FLOAT_EQ(animator->fadeWeight(), share);
+    }
+    steps(1);
+    EXPECT_EQ(animator->fadingState(), "") << "the fade is over";
+
+    // Speed 0.5 times the parameter: at 4 the pull runs twice as fast as the clock, at 0 it holds.
+    animator->setFloat("Speed", 4.0f);
+    animator->setBool("Pull", true);
+    steps(1);
+    EXPECT_EQ(animator->currentState(), "Pull") << "a transition without a duration switches at once";
+    EXPECT_NEAR(animator->stateTime(), 0.25, 1e-6);
+    animator->setFloat("Speed", 0.0f);
+    steps(2);
+    EXPECT_NEAR(animator->stateTime(), 0.25, 1e-6);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/app/CommandLine.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/StateDump.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/settings/SettingsStore.h"
@@ -11,8 +12,11 @@
 #include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
 
+#include "JsonCheck.h"
+
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 
 namespace gloam {
@@ -37,6 +41,19 @@ TEST(CommandLineTest, ReadsTheHeadlessRunContract) {
     EXPECT_EQ(shot->width, 640);
     EXPECT_EQ(shot->height, 360);
     EXPECT_TRUE(shot->touch);
+    auto bot = parseCommandLine({"--headless", "--seconds", "600", "--bot-skill", "0.8"}, error);
+    ASSERT_TRUE(bot) << error;
+    EXPECT_TRUE(bot->bot) << "a skill asks for the bot";
+    EXPECT_FLOAT_EQ(bot->botSkill, 0.8f);
+    auto plain = parseCommandLine({"--headless", "--seconds", "1", "--bot"}, error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_FLOAT_EQ(plain->botSkill, 0.5f);
+}
+
+TEST(CommandLineTest, HelpNamesTheStoreAndTheLogWhereTheyAre) {
+    const std::string help = usageText();
+    EXPECT_NE(help.find(defaultDataDir() + "/settings.db"), std::string::npos) << help;
+    EXPECT_NE(help.find(defaultDataDir() + "/gloam.log"), std::string::npos) << help;
 }
 
 TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
@@ -52,6 +69,10 @@ TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
         {{"--size", "10x10"}, "--size takes"},
         {{"--scene"}, "needs a value"},
         {{"--frobnicate"}, "unknown option"},
+        {{"--replay", "a.replay", "--input", "in.txt"}, "--replay plays the recorded input"},
+        {{"--bot", "--seconds", "5"}, "--bot plays a new headless game"},
+        {{"--headless", "--bot", "--replay", "a.replay"}, "--bot plays a new headless game"},
+        {{"--headless", "--seconds", "5", "--bot-skill", "1.5"}, "--bot-skill takes"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -68,9 +89,18 @@ TEST(InputScriptTest, RefusesBadLinesWithFileAndLine) {
         {"x axis Vertical 1", "in.txt:1: a line starts with its time"},
         {"1 jump", "in.txt:1: unknown command 'jump'"},
         {"1 axis Vertical", "in.txt:1: expected: TIME axis NAME VALUE"},
-        {"1 touch 0 press 1 2", "in.txt:1: a touch phase is down, move or up"},
-        {"1 mouse a b", "in.txt:1: expected numbers"},
+        {"1 touch 0 press 1 2", "in.txt:1:11: a touch phase is down, move or up"},
+        {"1 mouse a b", "in.txt:1:9: expected numbers"},
+        {"1 click 4 nan", "in.txt:1:11: expected numbers"},
         {"1 axis \"Mouse X 1", "in.txt:1: a quoted word has no closing quote"},
+        // Numbers beyond what their value can hold are refused, not converted.
+        {"1 touch 99999999999 down 1 2", "in.txt:1:9: a touch id is a whole number in -2147483648..2147483647"},
+        {"1 touch -2147483649 down 1 2", "in.txt:1:9: a touch id is a whole number"},
+        {"1 touch 1.5 move 1 2", "in.txt:1:9: a touch id is a whole number"},
+        {"1 touch 1e30 up 1 2", "in.txt:1:9: a touch id is a whole number"},
+        {"1 touch 2 down 1 1e300", "in.txt:1:18: the y position 1e300 is outside"},
+        {"1 mouse -2e6 5", "in.txt:1:9: the x position -2e6 is outside"},
+        {"1   axis Vertical 1e39", "in.txt:1:19: the axis value 1e39 is outside"},
     };
     for (const auto& c : cases) {
         InputScript script;
@@ -79,6 +109,17 @@ TEST(InputScriptTest, RefusesBadLinesWithFileAndLine) {
         ASSERT_EQ(errors.size(), 1u) << c.line;
         EXPECT_NE(errors[0].find(c.fragment), std::string::npos) << errors[0];
     }
+    // The ends of each range are still numbers.
+    InputScript script;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(script.parse("0 touch 2147483647 down 1000000 -1000000\n0 touch -2147483648 up 0 0\n"
+                             "0 axis Mouse -3.4e38\n",
+                             "in.txt", errors))
+        << errors.front();
+    EXPECT_EQ(script.events()[0].touchId, 2147483647);
+    EXPECT_EQ(script.events()[0].point, Vec2(1.0e6f, -1.0e6f));
+    EXPECT_EQ(script.events()[1].touchId, -2147483648);
+    EXPECT_EQ(script.events()[2].value, -3.4e38f);
 }
 
 TEST(InputScriptTest, EventsApplyInTheFrameTheirTimeIsReached) {
@@ -168,6 +209,40 @@ TEST(StateDumpTest, WritesSceneTimeObjectsSettingsAndLog) {
     for (const char* part : {"\"scene\": \"dump\"", "\"frame\": 1", "\"path\": \"Lamp \\\"A\\\"\"", "\"XP\": 250",
                              "\"log\": ["})
         EXPECT_NE(json.find(part), std::string::npos) << part;
+}
+
+// Names, keys, values and log lines come from outside (scene files, the store, devices):
+// whatever bytes they hold, the dump is one valid JSON document, and text that is UTF-8
+// comes through as it was.
+TEST(StateDumpTest, IsValidJsonWhateverTheTextsHold) {
+    const std::string hostile[] = {
+        std::string("Caf\xe9"),            // Latin-1
+        std::string("\xc0\xaf"),           // an overlong '/'
+        std::string("\xed\xa0\x80"),       // an encoded surrogate
+        std::string("cut \xe2\x98"),        // a sequence cut short
+        std::string("\xf4\x90\x80\x80"),   // past U+10FFFF
+        std::string("nul\0and\x01\x1f\x7f", 11),
+        std::string("quote \" back \\ slash /"),
+    };
+    Runtime runtime;
+    Scene& scene = runtime.scenes().loadEmpty("dump");
+    int n = 0;
+    for (const std::string& text : hostile) {
+        scene.createObject(text).setTag(text);
+        runtime.settings().setString(text + std::to_string(n++), text);
+        log::warn("test", "{}", text);
+    }
+    scene.createObject("\xc3\x91" "and\xc3\xba \xe2\x98\xa0");
+    runtime.settings().setFloat("NaN", std::numeric_limits<float>::quiet_NaN());
+    runtime.settings().setFloat("Inf", -std::numeric_limits<float>::infinity());
+    runtime.step(1.0f / 60);
+
+    const std::string json = dumpState(runtime);
+    const test::JsonCheck check(json);
+    EXPECT_TRUE(check.ok()) << "not JSON near: " << check.where();
+    EXPECT_NE(json.find("\"path\": \"\xc3\x91" "and\xc3\xba \xe2\x98\xa0\""), std::string::npos) << "UTF-8 is kept";
+    EXPECT_NE(json.find("Caf\\ufffd"), std::string::npos) << "a byte that is not UTF-8 is replaced, not dropped";
+    EXPECT_NE(json.find("\"NaN\": null"), std::string::npos);
 }
 
 TEST(StateDumpTest, MaterialsAndLightsShowTheirSwitchedState) {

@@ -11,6 +11,8 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/UIRect.h"
 #include "player/PlayerController.h"
 
 #include <SDL2/SDL.h>
@@ -116,6 +118,33 @@ protected:
         press(SDLK_RETURN);
         seconds(1.2f);
         ASSERT_FALSE(player->locked) << "Enter dismissed the opening text";
+    }
+    // A click of the left button at the middle of an interface element, as the window
+    // reports it (points, y down).
+    void clickOn(const char* path) {
+        SceneObject* o = runtime.scene()->findByPath(path);
+        ASSERT_NE(o, nullptr) << path;
+        const Vec2 at = o->getComponent<UIRect>()->screenRect().center();
+        const int x = static_cast<int>(at.x), y = static_cast<int>(window->drawableSize().y - at.y);
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        push(e);
+        for (Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+            SDL_Event b{};
+            b.type = type;
+            b.button.button = SDL_BUTTON_LEFT;
+            b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            b.button.x = x;
+            b.button.y = y;
+            push(b);
+            frames(1);
+        }
+    }
+    std::string label(const std::string& path) {
+        SceneObject* o = runtime.scene()->findByPath(path);
+        return o ? o->getComponent<TextLabel>()->text() : "(no " + path + ")";
     }
     bool captured() const { return window->pointerCaptured() && SDL_GetRelativeMouseMode() == SDL_TRUE; }
     bool shown(const char* path) {
@@ -230,6 +259,46 @@ TEST_F(DesktopWindowTest, AFingerBringsTheTouchControlsAndAKeyPutsThemAway) {
     EXPECT_FALSE(shown("Player/PlayerUI/Stick"));
     EXPECT_FALSE(game->mobileTouchInput());
     EXPECT_TRUE(captured());
+}
+
+TEST_F(DesktopWindowTest, TheControlsPageInThePauseTakesTheNextKeyAndEscapeStepsBackOnePageAtATime) {
+    const std::string cells = "Panels/PausePanel/Controls/Panel/Rows/";
+    startPlaying();
+    press(SDLK_ESCAPE);
+    ASSERT_TRUE(game->pause);
+    clickOn("Panels/PausePanel/ControlsButton");
+    ASSERT_TRUE(shown("Panels/PausePanel/Controls"));
+
+    // Use is E; a click on its cell and F makes it F.
+    clickOn((cells + "Interact/Key1").c_str());
+    EXPECT_EQ(label(cells + "Interact/Key1/Label"), "...");
+    press(SDLK_f);
+    EXPECT_EQ(label(cells + "Interact/Key1/Label"), "F");
+    EXPECT_EQ(runtime.input().bindings().binding(InputBindings::Action::Interact, InputBindings::Device::Key, 0), "F");
+
+    // Escape while a cell waits cancels the wait only; the next closes the page; the next
+    // resumes the game.
+    clickOn((cells + "Pause/Key1").c_str());
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(label(cells + "Pause/Key1/Label"), "P");
+    EXPECT_TRUE(shown("Panels/PausePanel/Controls"));
+    EXPECT_TRUE(game->pause);
+    press(SDLK_ESCAPE);
+    EXPECT_FALSE(shown("Panels/PausePanel/Controls"));
+    EXPECT_TRUE(game->pause) << "closing the page did not also resume";
+    press(SDLK_ESCAPE);
+    EXPECT_FALSE(game->pause);
+
+    // In play F now uses, and E does not.
+    push(keyEvent(SDLK_f, true));
+    frames(1);
+    EXPECT_TRUE(runtime.input().buttonHeld("Interact"));
+    push(keyEvent(SDLK_f, false));
+    push(keyEvent(SDLK_e, true));
+    frames(1);
+    EXPECT_FALSE(runtime.input().buttonHeld("Interact"));
+    push(keyEvent(SDLK_e, false));
+    frames(1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -59,7 +60,11 @@ TEST(Program, TellsItsVersion) {
 TEST(Program, WithoutADisplaySaysSoInOneLineAndExitsWithAnError) {
     const ProgramRun r = runGloam("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--scene Empty");
     EXPECT_NE(r.exitCode, 0);
-    const std::vector<std::string> said = lines(r.out);
+    // Beside the log's own lines (the first names the log file), one line says why.
+    std::vector<std::string> said;
+    const std::regex logLine(R"(^ *[0-9]+\.[0-9]{3} \[[a-z]+\] .*)");
+    for (const std::string& l : lines(r.out))
+        if (!std::regex_match(l, logLine)) said.push_back(l);
     ASSERT_EQ(said.size(), 1u) << r.out;
     EXPECT_EQ(said[0].rfind("gloam: no display", 0), 0u) << said[0];
     EXPECT_NE(said[0].find("--headless"), std::string::npos) << said[0];
@@ -87,7 +92,9 @@ TEST(Program, AMissingSoundDeviceIsToldOnceWithItsReason) {
     EXPECT_EQ(r.out.find("out of memory"), std::string::npos) << r.out;
     const int told = count(r.out, "no sound:");
     EXPECT_LE(told, 1) << r.out;
-    if (told == 1) EXPECT_EQ(count(r.out, "[warn] audio"), 1) << "one line, not one per attempt:\n" << r.out;
+    if (told == 1) {
+        EXPECT_EQ(count(r.out, "[warn] audio"), 1) << "one line, not one per attempt:\n" << r.out;
+    }
 }
 
 }  // namespace

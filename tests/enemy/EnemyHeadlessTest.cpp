@@ -21,6 +21,7 @@ class EnemyHeadlessTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
+        log::clearRecent();  // the dump's log is the process's last lines, other tests' included
         char pattern[] = "/tmp/gloam-enemy-XXXXXX";
         const char* made = mkdtemp(pattern);
         ASSERT_NE(made, nullptr);
@@ -149,7 +150,7 @@ TEST_F(EnemyHeadlessTest, APatrollingMonsterPicksUpTheParcelAtTheTableAndDropsIt
         EXPECT_EQ(field(*dump, "Monster", "Enemy", "m_interactPoint"), p.interactPoint) << p.when;
         EXPECT_EQ(field(*dump, "Monster", "Enemy", "m_enemyUsingPoint"), p.usingPoint) << p.when;
         EXPECT_EQ(enabled(*dump, "Monster", "NavAgent"), p.agentEnabled) << p.when;
-        EXPECT_EQ(active(*dump, "Monster/Body/ArmR/Held/Parcel"), p.parcelInHand) << p.when;
+        EXPECT_EQ(active(*dump, "Monster/Body/Hips/Spine/Chest/ShoulderR/UpperArmR/ForearmR/HandR/Held/Parcel"), p.parcelInHand) << p.when;
         EXPECT_EQ(active(*dump, "PickUpTable/Parcel"), p.parcelOnTable) << p.when << ": the middle event";
         EXPECT_EQ(active(*dump, "Bin/Parcel"), p.parcelInBin) << p.when << ": the end event";
         EXPECT_EQ(field(*dump, "PickUpTable", "EnemyInteractPoint", "m_used"), p.used) << p.when;

@@ -102,6 +102,55 @@ TEST_F(EnemyPatrolTest, AWaypointStopShowsTheIdleCallAndSilencesTheSteps) {
     EXPECT_EQ(agent->destination(), standing) << "it holds its position while it waits";
 }
 
+// A waypoint it cannot reach (inside the closed closet) leaves the monster pressed against
+// the closet's wall: after a few seconds there it gives that waypoint up for another one and
+// patrols on. The waypoints it can reach it always reaches.
+TEST_F(EnemyPatrolTest, AWaypointThatCannotBeReachedIsGivenUpForAnother) {
+    placePlayer(kCloset);
+    placeMonster({-9, 0, -9});
+    enemy->wayPoints[1]->setPosition({kCloset.x, 0, kCloset.z});
+    enemy->patrolTime = 0.4f;
+    enemy->Fury = true;
+
+    struct Leg {
+        int waypoint;
+        bool arrived = false;
+    };
+    std::vector<Leg> legs;
+    Vec3 anchor = monsterPosition();
+    float stood = 0, longestStood = 0;
+    int last = -1;
+    for (int frame = 0; frame < 60 * 90; ++frame) {
+        step();
+        const int id = enemy->currentWayPoint();
+        if (id > 0 && last <= 0) legs.push_back({id});  // a waypoint chosen
+        last = id;
+        if (id <= 0) continue;
+        if (glm::distance(monsterPosition(), enemy->wayPoints[id]->position()) <= agent->stoppingDistance)
+            legs.back().arrived = true;
+        if (glm::distance(monsterPosition(), anchor) > Enemy::kPatrolProgress || legs.back().arrived) {
+            anchor = monsterPosition();
+            stood = 0;
+        } else {
+            longestStood = std::max(longestStood, stood += kFrame);
+        }
+    }
+    int toCloset = 0;
+    for (size_t i = 0; i + 1 < legs.size(); ++i) {
+        const Leg& leg = legs[i];
+        if (leg.waypoint == 1) {
+            ++toCloset;
+            EXPECT_FALSE(leg.arrived) << "the closet is shut";
+            EXPECT_NE(legs[i + 1].waypoint, 1) << "the waypoint given up is not chosen again at once";
+        } else {
+            EXPECT_TRUE(leg.arrived) << "leg " << i << " to waypoint " << leg.waypoint << " was given up";
+        }
+    }
+    EXPECT_GE(toCloset, 2) << "the closet's waypoint came up and was left each time";
+    EXPECT_GE(legs.size(), 10u) << "the monster kept patrolling";
+    EXPECT_LE(longestStood, Enemy::kPatrolStallSeconds + 0.5f) << "stood little longer than the patience of its patrol";
+}
+
 TEST_F(EnemyPatrolTest, EveryResetSetsTheGaitByFuryAndTheStoredPowerCount) {
     SettingsStore& settings = runtime->settings();
     enemy->setEnabled(false);

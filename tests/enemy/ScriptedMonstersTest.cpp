@@ -267,11 +267,9 @@ objects:
     EXPECT_TRUE(object("RedDeath").activeSelf());
     EXPECT_FALSE(component<SoundEmitter>("PlayerSound").enabled());
     run(1.4f);
-    EXPECT_EQ(linesWith("no scene named 'Level1'"), 0);
-    run(0.2f);
-    // The shipped game has no such scene yet: the loader refuses and play goes on.
-    EXPECT_EQ(linesWith("no scene named 'Level1'"), 1);
     EXPECT_EQ(runtime->scene()->name(), "Scripted");
+    run(0.2f);
+    EXPECT_EQ(runtime->scene()->name(), "Level1") << "the shipped power level, loaded fresh";
 }
 
 TEST_F(ScriptedMonstersTest, DeathTimeTwiceWithinTheFallLoadsLevel1Once) {

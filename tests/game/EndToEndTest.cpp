@@ -1,6 +1,7 @@
 // Whole games on the shipped scenes, driven by the input scripts in tests/fixtures/input the
-// way `gloam --headless --input` drives them: one lost from the main menu, one won by reading
-// every picture of the floor, and a key carried from the office to the surgery door.
+// way `gloam --headless --input` drives them: one lost from the main menu (also with a settings
+// file that cannot be written), one won by reading every picture of the floor, and a key
+// carried from the office to the surgery door.
 
 #include "GameTestSupport.h"
 
@@ -11,11 +12,18 @@
 #include "interaction/Slot.h"
 #include "platform/ui/TextLabel.h"
 
+#include <filesystem>
+#include <unistd.h>
+
 namespace gloam::test {
 namespace {
 
-class EndToEnd : public ::testing::Test {
+namespace fs = std::filesystem;
+
+class EndToEndBase {
 protected:
+    explicit EndToEndBase(RuntimeOptions options) : m_runtime(std::make_unique<Runtime>(std::move(options))) {}
+
     void play(const char* scriptName, const char* firstScene) {
         log::clearRecent();
         std::vector<std::string> errors;
@@ -34,11 +42,39 @@ protected:
     }
     PlayerController& player() { return *runtime.scene()->findFirst<PlayerController>(true); }
 
-    Runtime runtime;
+    std::unique_ptr<Runtime> m_runtime;
+    Runtime& runtime = *m_runtime;
     InputScript script;
 };
 
-TEST_F(EndToEnd, AGameStartedFromTheMenuIsLostAndItsResultCredited) {
+class EndToEnd : public EndToEndBase, public ::testing::Test {
+protected:
+    EndToEnd() : EndToEndBase({}) {}
+};
+
+// Where the game keeps its settings: only in memory, or in a data folder whose settings file
+// can be read but not written (a folder stands where SQLite keeps the file's shared index).
+enum class Store { InMemory, Unwritable };
+
+RuntimeOptions optionsFor(Store store) {
+    if (store == Store::InMemory) return {};
+    const fs::path dir = fs::temp_directory_path() / ("gloam-endtoend-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "settings.db-shm");
+    return {dir.string(), 1};
+}
+
+class EndToEndWithStore : public EndToEndBase, public ::testing::TestWithParam<Store> {
+protected:
+    EndToEndWithStore() : EndToEndBase(optionsFor(GetParam())) {}
+    ~EndToEndWithStore() override {
+        const std::string dir = runtime.options().dataDir;
+        m_runtime.reset();
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+};
+
+TEST_P(EndToEndWithStore, AGameStartedFromTheMenuIsLostAndItsResultCredited) {
     runtime.settings().setInt(kXP, 300);
     play("Floor1Caught.txt", "MainMenu");
     until(19.9);
@@ -56,6 +92,9 @@ TEST_F(EndToEnd, AGameStartedFromTheMenuIsLostAndItsResultCredited) {
     EXPECT_TRUE(active("Menu/UI/Result"));
     EXPECT_EQ(runtime.scene()->findByPath("Menu/UI/Result/Panel/PlusXP")->getComponent<TextLabel>()->text(), "+ 0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, EndToEndWithStore, ::testing::Values(Store::InMemory, Store::Unwritable),
+                         [](const auto& info) { return info.param == Store::InMemory ? "InMemory" : "Unwritable"; });
 
 TEST_F(EndToEnd, AGameIsWonAtTheExitWithEveryPictureAndItsResultCredited) {
     play("Floor1Escape.txt", "Floor1");

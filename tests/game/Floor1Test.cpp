@@ -24,7 +24,10 @@
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UIRect.h"
 #include "platform/animation/ClipAnimator.h"
+#include "platform/animation/StateAnimator.h"
 #include "platform/navigation/NavigationWorld.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
 
 #include <functional>
 #include <set>
@@ -294,9 +297,9 @@ TEST_F(Floor1, TheInventoryBarLinesUpItsSlotsAndClosesUpWhenOneGoes) {
     expectARow(rects());
 }
 
-// Three monsters patrolling for two and a half minutes, while the player hides in the locker room
-// behind its shut door, open the swing doors between the wings and the centre and the
-// sliding doors on their way.
+// Three monsters patrolling for three and a half minutes (they stop at the set pieces on the
+// way), while the player hides in the locker room behind its shut door, open the swing doors
+// between the wings and the centre and the sliding doors on their way.
 TEST_F(Floor1, MonstersOnPatrolOpenTheDoorsOnTheirWay) {
     runtime.settings().setInt(kEnemyMode, 2);
     ASSERT_TRUE(runtime.scenes().loadNow("Floor1"));
@@ -312,7 +315,7 @@ TEST_F(Floor1, MonstersOnPatrolOpenTheDoorsOnTheirWay) {
     std::vector<AutomaticDoor*> leaves;
     for (const char* d : doors) leaves.push_back(object((std::string("Level/Doors/") + d).c_str()).getComponent<AutomaticDoor>());
     std::vector<bool> opened(leaves.size(), false);
-    for (int frame = 0; frame < 60 * 150; ++frame) {
+    for (int frame = 0; frame < 60 * 210; ++frame) {
         runtime.step(GameLevel::kFrame);
         for (size_t i = 0; i < leaves.size(); ++i) opened[i] = opened[i] || leaves[i]->state() != 0;
     }
@@ -371,6 +374,28 @@ TEST_F(Floor1, ACatchLeadsThroughTheDeathPresentationToTheGameOverPanel) {
     EXPECT_FALSE(object("Panels/GameOverPanel").activeInHierarchy());
     seconds(0.4f);
     EXPECT_TRUE(object("Panels/GameOverPanel").activeInHierarchy());
+}
+
+// The catch as the player sees it: nothing of the interface over it, the monster's own camera
+// and its lunge, the screen flashing red at the strike and reddening again into the fade.
+TEST_F(Floor1, ACatchLungesAtThePlayerWithNoInterfaceOverItAndFlashesRed) {
+    startPlaying();
+    ASSERT_TRUE(object("GameUI").activeSelf());
+    ASSERT_TRUE(object("Player/PlayerUI").activeSelf());
+    object("Monsters/Monster1").getComponent<Enemy>()->m_deathGO->setActive(true);
+    const Image& flash = *object("Deaths/DeathMonster1/Flash/Red").getComponent<Image>();
+    seconds(0.2f);
+    EXPECT_FALSE(object("GameUI").activeInHierarchy());
+    EXPECT_FALSE(object("Player/PlayerUI").activeInHierarchy());
+    EXPECT_EQ(object("Monsters/Monster1").getComponent<StateAnimator>()->currentState(), "Lunge");
+    EXPECT_TRUE(object("Monsters/Monster1/DeathPresentation/DeathCamera").activeInHierarchy());
+    EXPECT_LT(flash.color.a, 0.05f) << "not yet";
+    seconds(0.25f);
+    EXPECT_GT(flash.color.a, 0.4f) << "the strike";
+    seconds(1.0f);
+    EXPECT_LT(flash.color.a, 0.2f);
+    seconds(1.0f);
+    EXPECT_GT(flash.color.a, 0.5f) << "red again as it goes black";
 }
 
 }  // namespace

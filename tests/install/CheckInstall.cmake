@@ -32,7 +32,7 @@ file(MAKE_DIRECTORY "${PREFIX}/elsewhere")
 file(WRITE "${PREFIX}/share/gloam/scenes/InstallProbe.yaml" "objects:\n  - name: Probe\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=GLOAM_ASSETS "${PREFIX}/bin/gloam" --validate
                 WORKING_DIRECTORY "${PREFIX}/elsewhere" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "validate: [0-9]+ scenes, 0 refused")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "validate: [0-9]+ files, 0 refused")
   message(FATAL_ERROR "the installed game does not validate its scenes (${rc}):\n${out}${err}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=GLOAM_ASSETS "${PREFIX}/bin/gloam" --headless

@@ -46,7 +46,9 @@ TEST_F(MenuKeyboardTest, EveryWindowOpensWithEnterAndClosesWithEscape) {
     EXPECT_TRUE(shown("Menu/UI/Settings"));
     // The clear-saves question: Escape keeps the saves.
     press("UI Down");
-    for (int i = 0; i < 8 && focused() != "Menu/UI/Settings/Panel/ClearSaves"; ++i) press("UI Down");
+    for (int i = 0; i < 16 && focused() != "Menu/UI/Settings/Panel/ControlsButton"; ++i) press("UI Down");
+    ASSERT_EQ(focused(), "Menu/UI/Settings/Panel/ControlsButton") << "the bottom row, below the rows of settings";
+    press("UI Left");
     ASSERT_EQ(focused(), "Menu/UI/Settings/Panel/ClearSaves");
     press("Submit");
     EXPECT_TRUE(shown("Menu/UI/Settings/Panel/Confirm"));

@@ -169,6 +169,57 @@ TEST_F(NavigationTest, SamplePositionFindsTheMeshOnlyWithinTheDistance) {
     }
 }
 
+// Two monsters that meet head-on where there is room for exactly two (a 1.6 m corridor or
+// doorway, twice their diameter) get past each other and on to where they were going.
+TEST_F(NavigationTest, TwoAgentsMeetingHeadOnInAPassageForTwoGetPast) {
+    struct Case {
+        const char* what;
+        float length;  // of the passage along x, centred on x = 0
+        float startA;  // x of the agent heading for +x; the other starts mirrored
+    };
+    const Case cases[] = {
+        {"an 8 m corridor, entered from the rooms", 8.0f, -7.0f},
+        {"an 8 m corridor, both already inside", 8.0f, -2.5f},
+        {"a doorway in a 1 m wall", 1.0f, -3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Two 6 x 10 m rooms joined by a passage 1.6 m wide.
+        NavGeometry g;
+        const float half = c.length * 0.5f;
+        g.addBox({-half - 6, -0.2f, -5}, {half + 6, 0, 5});
+        g.addBox({-half, 0, -5}, {half, 2.5f, -0.8f});
+        g.addBox({-half, 0, 0.8f}, {half, 2.5f, 5});
+        ASSERT_TRUE(nav->bakeGeometry(g));
+
+        NavAgent* agents[2] = {&agentAt("East", {c.startA, 0, 0}), &agentAt("West", {-c.startA, 0, 0})};
+        const Vec3 goals[2] = {{half + 4, 0, 0}, {-half - 4, 0, 0}};
+        for (int i = 0; i < 2; ++i) {
+            // The monster's own tuning.
+            NavAgent& a = *agents[i];
+            a.speed = 1.5f;
+            a.acceleration = 20.0f;
+            a.angularSpeed = 300.0f;
+            a.stoppingDistance = 0.6f;
+            a.radius = 0.4f;
+            a.autoBraking = false;
+            ASSERT_TRUE(a.setDestination(goals[i]));
+        }
+        float closest = 100;
+        for (int frame = 0; frame < 60 * 25; ++frame) {
+            runtime.step(kStep);
+            closest = std::min(closest, glm::distance(agents[0]->transform().position(), agents[1]->transform().position()));
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_LE(glm::distance(agents[i]->transform().position(), goals[i]), 0.7f)
+                << agents[i]->sceneObject().name() << " ended at " << agents[i]->transform().position().x << ", "
+                << agents[i]->transform().position().z;
+        EXPECT_GT(closest, 0.5f) << "they pass beside each other, not through";
+        for (NavAgent* a : agents) scene->destroy(a->sceneObject());
+        runtime.step(kStep);
+    }
+}
+
 TEST_F(NavigationTest, AgentWalksRoundTheObstacleAndStopsWithinItsStoppingDistance) {
     bakeFloorWithBlock();
     struct Case {

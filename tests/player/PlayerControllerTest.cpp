@@ -252,7 +252,9 @@ TEST_F(PlayerControllerTest, AHeldRunStopsWhenExhaustedAndGoesOnOnceTheStaminaIs
     int frames = 0;
     for (; l.player->exhausted() && frames < 180; ++frames) {
         l.frames(1);
-        if (l.player->exhausted()) EXPECT_FALSE(l.player->m_running) << "no run while exhausted";
+        if (l.player->exhausted()) {
+            EXPECT_FALSE(l.player->m_running) << "no run while exhausted";
+        }
     }
     ASSERT_FALSE(l.player->exhausted());
     l.frames(1);

@@ -4,11 +4,9 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
-#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PostProcessor.h"
 #include "platform/render/RenderList.h"
-#include "platform/render/TransparentOrder.h"
 #include "platform/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +14,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 namespace gloam {
@@ -171,39 +168,6 @@ TEST_F(RenderListTest, LightsBehindTheViewAreLeftOutAndTheNearestKeptWhenTooMany
     for (int i : inView) kept.push_back(list.lights()[static_cast<size_t>(i)].position.z);
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<float>{-100, 5, 15})) << "the sun and the two nearest lamps";
-}
-
-TEST_F(RenderListTest, BlendedRenderersInViewComeFarthestFirstAndEqualDistancesInHierarchyOrder) {
-    Mesh* box = runtime.assets().find<Mesh>("box");
-    Material glass("RenderListGlass"), glow("RenderListGlow"), stone("RenderListStone");
-    glass.blend = BlendMode::Alpha;
-    glow.blend = BlendMode::Additive;
-    struct Placed {
-        const char* name;
-        Material* material;
-        Vec3 at;
-        int layer;
-    };
-    const Placed placed[] = {
-        {"Near", &glass, {0, 0, 2}, 0},     {"Far", &glow, {0, 0, 9}, 0},      {"TieA", &glass, {3, 0, 5}, 0},
-        {"TieB", &glow, {-3, 0, 5}, 0},     {"Opaque", &stone, {0, 0, 7}, 0},  {"Bare", nullptr, {0, 0, 8}, 0},
-        {"Behind", &glass, {0, 0, -6}, 0},  {"OtherLayer", &glass, {0, 0, 6}, 3},
-    };
-    for (const Placed& p : placed) {
-        auto* r = add<MeshRenderer>(p.name);
-        r->mesh = box;
-        r->material = p.material;
-        r->transform().setPosition(p.at);
-        r->sceneObject().setLayer(p.layer);
-    }
-    list.gather(*scene);
-    const Mat4 view = glm::scale(Mat4(1.0f), Vec3(1, 1, -1));  // at the origin looking along +z
-    const Frustum frustum = Frustum::fromMatrix(glm::perspective(glm::radians(90.0f), 1.0f, 0.3f, 100.0f) * view);
-    std::vector<int> order;
-    orderBackToFront(list.draws(), LayerMask::of(0), frustum, Vec3(0.0f), order);
-    std::vector<std::string> names;
-    for (int i : order) names.push_back(list.draws()[static_cast<size_t>(i)].renderer->sceneObject().name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Far", "TieA", "TieB", "Near"}));
 }
 
 }  // namespace

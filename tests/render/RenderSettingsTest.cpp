@@ -30,7 +30,7 @@ TEST(RenderSettingsTest, TheSceneSetsFogAndAmbientAndBadValuesKeepTheDarkDefault
     EXPECT_FLOAT_EQ(s->fogDensity, RenderSettings::kDefaultFogDensity);
     EXPECT_EQ(s->fogColor, RenderSettings::kDefaultFogColor);
     int warnings = 0;
-    for (const std::string& line : log::recent()) warnings += line.rfind("render: BadFog.yaml:2:", 0) == 0;
+    for (const std::string& line : log::recent()) warnings += line.rfind("scene: BadFog.yaml:2:", 0) == 0;
     EXPECT_EQ(warnings, 3) << "one line with its place for each bad value";
 
     s = runtime.scenes().loadEmpty("Plain").service<RenderSettings>();

@@ -222,6 +222,35 @@ objects:
     expectNear(png.at(1, 1), {153, 153, 153}, 1, "switched off, the camera's image is shown as drawn");
 }
 
+TEST_F(RenderWindowTest, TheBrightnessLiftsTheDarkOfTheWorldButNotTheClearColour) {
+    load(R"(
+settings:
+  render: {fogDensity: 0, ambient: [0.25, 0.25, 0.25]}
+materials:
+  - {name: RenderTestWhite, color: [1, 1, 1]}
+objects:
+  - name: Eye
+    position: [0, 0, -5]
+    components:
+      - Camera: {fieldOfView: 40, clearColor: [0, 0, 0.25]}
+  - name: Wall
+    scale: [3, 3, 1]
+    components:
+      - MeshRenderer: {mesh: quad, material: RenderTestWhite}
+)");
+    struct Case {
+        float gamma;
+        int wall;  // 255 x 0.25^(1/gamma)
+    };
+    for (const Case& c : {Case{1.0f, 64}, Case{2.0f, 128}, Case{2.5f, 147}}) {
+        SCOPED_TRACE(c.gamma);
+        runtime.setDisplayGamma(c.gamma);
+        const Png shot = frame();
+        expectNear(shot.centre(), {c.wall, c.wall, c.wall}, 2, "the ambient-lit wall");
+        expectNear(shot.at(2, 2), {0, 0, 64}, 1, "the clear colour stays");
+    }
+}
+
 TEST_F(RenderWindowTest, OnlyACameraWithAnImageEffectDrawsThroughAnOffScreenImage) {
     load(R"(
 objects:

@@ -53,7 +53,9 @@ class UiPassTest : public test::WindowFixture {
 protected:
     void SetUp() override {
         WindowFixture::SetUp();
-        if (window) ASSERT_NE(window->ui(), nullptr);
+        if (window) {
+            ASSERT_NE(window->ui(), nullptr);
+        }
     }
     void load(const std::string& canvases, const std::string& assets = "") {
         loadScene(sceneWith(canvases, assets), "UiTest");

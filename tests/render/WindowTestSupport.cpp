@@ -48,6 +48,8 @@ void WindowFixture::SetUp() {
     if (!window) GTEST_SKIP() << "no display or no OpenGL 3.3 context here";
     keepLoadedLibrariesResident();
     runtime.setBackend(window.get());
+    // The colours the tests expect are the world as lit, without the player's brightness.
+    runtime.setDisplayGamma(1.0f);
     dir = std::filesystem::temp_directory_path() /
           ("gloam_window_" + std::to_string(getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -2,9 +2,12 @@
 #include "TestProbe.h"
 
 #include "interaction/effectType.h"
+#include "platform/audio/SoundEmitter.h"
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/FieldCodecs.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Image.h"
 
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
@@ -201,6 +204,19 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithFileLineColumnAndWhatIsWrong) {
         {"broken template named by a field", "objects:\n  - name: A\n    components:\n      - TestProbe: {m_prefab: Broken}\n",
          "templates/Broken.yaml:4:19: ", "TestProbe has no field 'm_speeed'; did you mean 'm_speed'?"},
         {"not a map of sections", "- name: A\n", "Level.yaml:1:1: ", "expected a scene"},
+        // Text that is not UTF-8, by the character an editor shows it at.
+        {"a Latin-1 byte", "objects:\n  - name: Caf\xe9\n", "Level.yaml:2:14: ", "byte 0xe9 is not UTF-8 here"},
+        {"a stray byte after wide characters", "objects:\n  - name: \"\xc3\x91" "and\xc3\xba\xff\"\n",
+         "Level.yaml:2:17: ", "byte 0xff is not UTF-8 here"},
+        {"an overlong slash", "objects:\n  - name: a\xc0\xaf" "b\n", "Level.yaml:2:12: ", "byte 0xc0 is not UTF-8"},
+        {"an encoded surrogate", "objects:\n  - {name: A, tag: \xed\xa0\x80}\n", "Level.yaml:2:20: ",
+         "byte 0xed is not UTF-8"},
+        {"a sequence cut short at the end", "objects: []\n# \xe2\x98", "Level.yaml:2:3: ", "byte 0xe2 is not UTF-8"},
+        {"a text in UTF-16", "\xff\xfeo", "Level.yaml:1:1: ", "byte 0xff is not UTF-8"},
+        {"an escaped lone surrogate", "objects:\n  - name: \"a\\uD800\"\n", "Level.yaml:2:19: ",
+         "the escape for U+D800 is no Unicode character"},
+        {"an escape past the last character", "objects:\n  - name: \"\\U00110000\"\n", "Level.yaml:2:",
+         "the escape for U+110000 is no Unicode character"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +233,67 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithFileLineColumnAndWhatIsWrong) {
         }
         EXPECT_TRUE(found) << "wanted " << c.prefix << "..." << c.fragment << "\ngot:\n" << b.report();
     }
+}
+
+// Finite numbers that no level means: refused where nothing sensible can stand for them,
+// clamped where the nearest end still does what the author meant, and settings no module
+// reads, all with their place.
+TEST_F(SceneFileTest, AbsurdNumbersAndUnreadSettingsAreCaughtAtTheirPlace) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* line;  // the error or warning expected, in full
+        bool refused;
+    } cases[] = {
+        {"a scale of 1e20", "objects:\n  - name: A\n    scale: [1, 1e20, 1]\n",
+         "Level.yaml:3:16: scale 1e20 is outside -10000..10000", true},
+        {"a position far off the level", "objects:\n  - name: A\n    position: [-3e7, 0, 0]\n",
+         "Level.yaml:3:16: position -3e7 is outside -100000..100000", true},
+        {"a negative box", "objects:\n  - name: A\n    components: [{BoxCollider: {size: [1, -2, 1]}}]\n",
+         "Level.yaml:3:43: BoxCollider.size -2 is outside 0..100000", true},
+        {"an agent faster than sound",
+         "objects:\n  - name: A\n    components: [{NavAgent: {speed: 1e9}}]\n",
+         "Level.yaml:3:37: NavAgent.speed 1e9 is outside 0..1000", true},
+        {"a field of view of 1e20", "objects:\n  - name: A\n    components: [{Camera: {fieldOfView: 1e20}}]\n",
+         "Level.yaml:3:41: warning: Camera.fieldOfView 1e20 is outside 1..179; 179 is used", false},
+        {"a volume below nothing", "objects:\n  - name: A\n    components: [{SoundEmitter: {volume: -1}}]\n",
+         "Level.yaml:3:42: warning: SoundEmitter.volume -1 is outside 0..1; 0 is used", false},
+        {"a slider minimum above its maximum",
+         "objects:\n  - name: A\n    components: [{Slider: {minValue: 5, maxValue: 1}}]\n",
+         "Level.yaml:3:38: warning: Slider minValue 5 is above its maxValue 1; its values stay between the two", false},
+        {"a sound that fades out before it fades in",
+         "objects:\n  - name: A\n    components: [{SoundEmitter: {minDistance: 9, maxDistance: 2}}]\n",
+         "Level.yaml:3:63: warning: SoundEmitter maxDistance 2 is below its minDistance 9; it is raised to it", false},
+        {"a misspelt settings section", "settings:\n  navigaton: {agentRadius: 0.4}\nobjects: []\n",
+         "Level.yaml:2:3: warning: the settings have no section 'navigaton'; did you mean 'navigation'? (sections: "
+         "language, navigation, render); it is ignored",
+         false},
+        {"an unknown key in a settings section", "settings:\n  render: {fogDensty: 0.1}\nobjects: []\n",
+         "Level.yaml:2:12: warning: render settings have no key 'fogDensty' (keys: fogColor, fogDensity, ambient); the "
+         "default stays",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Built b = buildText(runtime, c.text);
+        EXPECT_EQ(b.ok, !c.refused) << b.report();
+        ASSERT_EQ(b.errors.size() + b.warnings.size(), 1u) << b.report();
+        EXPECT_EQ((c.refused ? b.errors : b.warnings)[0].text(), c.line);
+    }
+
+    // What a warning says is used is what the component holds.
+    Built b = buildText(runtime,
+                        "objects:\n  - name: A\n    components:\n"
+                        "      - Camera: {fieldOfView: -5}\n"
+                        "      - SoundEmitter: {pitch: 12, minDistance: 9, maxDistance: 2}\n"
+                        "      - Image: {fillAmount: 1.5}\n");
+    ASSERT_TRUE(b.ok) << b.report();
+    EXPECT_EQ(b.warnings.size(), 4u) << b.report();
+    SceneObject& a = *b.scene->findByPath("A");
+    EXPECT_EQ(a.getComponent<Camera>()->fieldOfView, 1.0f);
+    EXPECT_EQ(a.getComponent<SoundEmitter>()->pitch(), 3.0f);
+    EXPECT_EQ(a.getComponent<SoundEmitter>()->maxDistance, 9.0f);
+    EXPECT_EQ(a.getComponent<Image>()->fillAmount(), 1.0f);
 }
 
 // Names a YAML reader would take for a null or a boolean.

@@ -107,11 +107,13 @@ object:
 struct Built {
     std::unique_ptr<Scene> scene;
     std::vector<DocError> errors;
+    std::vector<DocError> warnings;
     bool ok = false;
-    // Every error as text, one a line, for failure messages.
+    // Every error and warning as text, one a line, for failure messages.
     std::string report() const {
         std::string s;
         for (const DocError& e : errors) s += e.text() + "\n";
+        for (const DocError& w : warnings) s += w.text() + "\n";
         return s;
     }
 };
@@ -126,7 +128,7 @@ inline Built buildText(Runtime& runtime, std::string_view text, const std::strin
         b.errors = std::move(doc.errors);
         return b;
     }
-    b.ok = buildScene(*doc.root, file, *b.scene, runtime.assets(), b.errors);
+    b.ok = buildScene(*doc.root, file, *b.scene, runtime.assets(), b.errors, &b.warnings);
     return b;
 }
 

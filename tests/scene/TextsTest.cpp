@@ -187,7 +187,7 @@ TEST_F(TextsTest, ABadTableIsReportedWhereItIsWrong) {
         {"id: 3\ntexts: {a: [A, B]}\n", "T.yaml:2:12: expected the text of 'a' or a group of texts, found a list"},
         {"id: 3\ntexts: {a.b: A, a: {b: B}}\n", "T.yaml:2:21: the key 'a.b' is given twice"},
         {"id: 3\ntexts: {a b: A}\n", "T.yaml:2:9: 'a b' is no text key (letters, digits, _ and . between them)"},
-        {"id: 3\ntexts: {a: \"Espa\xF1ol\"}\n", "T.yaml:2:12: the text of 'a' is no valid UTF-8"},
+        {"id: 3\ntexts: {a: \"Espa\xF1ol\"}\n", "T.yaml:2:17: byte 0xf1 is not UTF-8 here; scene files are UTF-8 text"},
         {"id: 3\nnames: {}\ntexts: {a: A}\n", "T.yaml:2:1: a language table has no key 'names' (keys: id, texts)"},
         {"id: 2\ntexts: {a: A}\n", "T.yaml:1:5: the id 2 is also the id of Spanish"},
     };

@@ -14,6 +14,9 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -398,6 +401,241 @@ TEST_F(SettingsStoreTest, UnusableLocationFallsBackToAnInMemoryStore) {
     EXPECT_EQ(store->getInt("XP"), 3);
     EXPECT_EQ(store->getString("GameLevel"), "Floor1");
     EXPECT_EQ(readBytes(m_dir / "blocker"), "not a folder") << "the blocking file is left alone";
+}
+
+// Lines of the log that name `text`.
+int linesNaming(std::string_view text) {
+    int n = 0;
+    for (const auto& line : log::recent()) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+// Takes the rights of user nobody while it lives when the tests run as root, whom file
+// permissions do not stop; as any other user the permissions already apply.
+class WithoutRoot {
+public:
+    WithoutRoot() {
+        if (geteuid() == 0) m_switched = setegid(65534) == 0 && seteuid(65534) == 0;
+    }
+    ~WithoutRoot() {
+        if (m_switched && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
+    }
+
+private:
+    bool m_switched = false;
+};
+
+// Every kind of file at or beside the store that cannot be used or written: the store opens
+// without blocking, keeps what it could read, holds every later write in memory for the run,
+// and says so in one log line.
+TEST_F(SettingsStoreTest, AStoreThatCannotBeUsedOrWrittenKeepsItsValuesInMemory) {
+    const std::string db = dbPath();
+    struct Case {
+        const char* name;
+        // Puts the obstacle in place over a store holding XP 120 and GameLevel "Floor1";
+        // returns what undoes anything it keeps open.
+        std::function<std::function<void()>()> obstruct;
+        bool readsOldValues;
+        bool withoutRoot;  // the obstacle is a permission
+        const char* logged;
+    };
+    auto removeStore = [&] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove_all(db + suffix);
+    };
+    auto nothing = [] { return std::function<void()>([] {}); };
+    const std::vector<Case> cases = {
+        {"a FIFO at the store",
+         [&] { removeStore(); EXPECT_EQ(mkfifo(db.c_str(), 0644), 0); return nothing(); }, false, false, "a FIFO"},
+        {"a folder at the store",
+         [&] { removeStore(); fs::create_directory(db); return nothing(); }, false, false, "a folder"},
+        {"a link to a character device at the store",
+         [&] { removeStore(); fs::create_symlink("/dev/zero", db); return nothing(); }, false, false,
+         "a character device"},
+        {"a socket at the store",
+         [&] {
+             removeStore();
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", db.c_str());
+             EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << db;
+             return std::function<void()>([fd] { close(fd); });
+         },
+         false, false, "a socket"},
+        {"a FIFO at -journal",
+         [&] { EXPECT_EQ(mkfifo((db + "-journal").c_str(), 0644), 0); return nothing(); }, true, false, "a FIFO"},
+        {"a FIFO at -wal",
+         [&] { EXPECT_EQ(mkfifo((db + "-wal").c_str(), 0644), 0); return nothing(); }, true, false, "a FIFO"},
+        {"a folder at -shm", [&] { fs::create_directory(db + "-shm"); return nothing(); }, true, false, "a folder"},
+        {"a read-only file in a read-only folder",
+         [&] {
+             fs::permissions(db, fs::perms(0444));
+             fs::permissions(m_dir, fs::perms(0555));
+             return std::function<void()>([this] { fs::permissions(m_dir, fs::perms(0755)); });
+         },
+         true, true, "read-only"},
+        {"read-only -wal and -shm files kept open by another program",
+         [&] {
+             // The folder and the database are the player's; the log and its index are another
+             // program's, which holds them open.
+             fs::permissions(m_dir, fs::perms(0777));
+             fs::permissions(db, fs::perms(0666));
+             sqlite3* other = nullptr;
+             EXPECT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(other, "SELECT count(*) FROM entries", nullptr, nullptr, nullptr), SQLITE_OK);
+             EXPECT_TRUE(fs::exists(db + "-wal") && fs::exists(db + "-shm"));
+             fs::permissions(db + "-wal", fs::perms(0444));
+             fs::permissions(db + "-shm", fs::perms(0444));
+             return std::function<void()>([other] { sqlite3_close(other); });
+         },
+         true, true, "cannot"},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        {
+            auto store = SettingsStore::open(db);
+            store->setInt("XP", 120);
+            store->setString("GameLevel", "Floor1");
+        }
+        const std::function<void()> undo = c.obstruct();
+        const auto typeBefore = fs::symlink_status(db).type();
+        log::clearRecent();
+        {
+            // A store that blocks would hang here for good; the alarm ends the test instead.
+            alarm(30);
+            std::optional<WithoutRoot> user;
+            if (c.withoutRoot) user.emplace();
+            auto store = SettingsStore::open(db);
+            alarm(0);
+            if (c.readsOldValues) {
+                EXPECT_EQ(store->getInt("XP"), 120);
+                EXPECT_EQ(store->getString("GameLevel"), "Floor1");
+            } else {
+                EXPECT_TRUE(store->entries().empty());
+            }
+            // The hand-over to a level: every write is there to read for the rest of the run.
+            store->setBatch({{"EnemyMode", 2}, {"GameLevel", std::string("Floor1")}, {"GameDifficulty", 1}});
+            store->setInt("XP", 450);
+            store->setFloat("Volume", 0.25f);
+            store->deleteKey("EnemyMode");
+            EXPECT_EQ(store->getString("GameLevel"), "Floor1");
+            EXPECT_EQ(store->getInt("GameDifficulty"), 1);
+            EXPECT_EQ(store->getInt("XP"), 450);
+            EXPECT_EQ(store->getFloat("Volume"), 0.25f);
+            EXPECT_FALSE(store->hasKey("EnemyMode"));
+            EXPECT_TRUE(store->inMemory() || store->writesFailing());
+        }
+        EXPECT_EQ(linesNaming(db), 1) << "said once, naming the store";
+        EXPECT_EQ(linesNaming(c.logged), 1) << (log::recent().empty() ? "" : log::recent().front());
+        EXPECT_EQ(fs::symlink_status(db).type(), typeBefore) << "what is at the store's place is left alone";
+        EXPECT_TRUE(movedAside().empty());
+        undo();
+        fs::permissions(m_dir, fs::perms(0755));
+    }
+}
+
+// The store's own connection, caught as SQLite opens it, so a test can play the disk under it.
+sqlite3* g_storeConnection = nullptr;
+int g_statements = 0;
+
+int catchConnection(sqlite3* db, char**, const sqlite3_api_routines*) {
+    g_storeConnection = db;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT, [](unsigned, void*, void*, void*) { return ++g_statements, 0; }, nullptr);
+    return SQLITE_OK;
+}
+
+class CaughtConnection : public SettingsStoreTest {
+protected:
+    void SetUp() override {
+        SettingsStoreTest::SetUp();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(catchConnection));
+    }
+    void TearDown() override {
+        sqlite3_reset_auto_extension();
+        g_storeConnection = nullptr;
+        SettingsStoreTest::TearDown();
+    }
+    void exec(const std::string& sql) {
+        ASSERT_EQ(sqlite3_exec(g_storeConnection, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(g_storeConnection);
+    }
+};
+
+TEST_F(CaughtConnection, ReadsNeverReachTheFileAndEachWriteIsOneStatement) {
+    {
+        auto store = SettingsStore::open(dbPath());
+        store->setInt("Level1Power", 3);
+        store->setString("GameLevel", "Floor1");
+    }
+    auto store = SettingsStore::open(dbPath());
+    ASSERT_NE(g_storeConnection, nullptr);
+    g_statements = 0;
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(store->getInt("Level1Power"), 3);
+        EXPECT_EQ(store->getString("GameLevel"), "Floor1");
+        EXPECT_FALSE(store->hasKey("Wood"));
+    }
+    EXPECT_EQ(store->entries().size(), 2u);
+    EXPECT_EQ(g_statements, 0);
+
+    // A change made to the file behind the store's back is not seen: the store reads its memory.
+    exec("UPDATE entries SET value = 9 WHERE key = 'Level1Power'");
+    EXPECT_EQ(store->getInt("Level1Power"), 3);
+
+    g_statements = 0;
+    store->setInt("Wood", 1);
+    EXPECT_EQ(g_statements, 1) << "a set commits on its own";
+    store->setBatch({{"ReturnFromGame", 1}, {"PLUS_XP", 300}});
+    EXPECT_EQ(g_statements, 1 + 4) << "begin, two rows, commit";
+}
+
+// A disk that fills during play: every write from then on is kept in memory with one log line,
+// and the first write after the disk frees up saves all of them.
+TEST_F(CaughtConnection, WritesMadeWhileTheDiskIsFullLandOnceItFreesUp) {
+    auto store = SettingsStore::open(dbPath());
+    ASSERT_NE(g_storeConnection, nullptr);
+    store->setInt("XP", 100);
+    int pages = 0;
+    sqlite3_exec(
+        g_storeConnection, "PRAGMA page_count",
+        [](void* out, int, char** values, char**) { return *static_cast<int*>(out) = std::atoi(values[0]), 0; },
+        &pages, nullptr);
+    ASSERT_GT(pages, 0);
+    // No page can be added: a value that needs a new page fails as on a full disk.
+    exec("PRAGMA max_page_count = " + std::to_string(pages));
+    log::clearRecent();
+
+    const std::string big(20000, 'x');
+    store->setString("Big", big);
+    EXPECT_TRUE(store->writesFailing());
+    store->setBatch({{"ReturnFromGame", 1}, {"PLUS_XP", 300}, {"GameLevel", std::string("MainMenu")}});
+    store->setInt("XP", 400);
+    store->deleteKey("XP");
+    store->setInt("XP", 500);
+    EXPECT_EQ(store->getString("Big"), big);
+    EXPECT_EQ(store->getInt("PLUS_XP"), 300);
+    EXPECT_EQ(store->getInt("XP"), 500);
+    EXPECT_EQ(linesNaming(dbPath()), 1) << "said once: " << log::recent().front();
+    EXPECT_EQ(linesNaming("database or disk is full"), 1);
+
+    exec("PRAGMA max_page_count = 1000000");
+    store->setInt("Wood", 1);
+    EXPECT_FALSE(store->writesFailing());
+    EXPECT_EQ(linesNaming(dbPath()), 2) << "and once more when it is written again";
+    store.reset();
+
+    auto reopened = SettingsStore::open(dbPath());
+    EXPECT_EQ(reopened->getString("Big"), big);
+    EXPECT_EQ(reopened->getInt("ReturnFromGame"), 1);
+    EXPECT_EQ(reopened->getInt("PLUS_XP"), 300);
+    EXPECT_EQ(reopened->getString("GameLevel"), "MainMenu");
+    EXPECT_EQ(reopened->getInt("XP"), 500);
+    EXPECT_EQ(reopened->getInt("Wood"), 1);
+    EXPECT_EQ(reopened->entries().size(), 6u);
 }
 
 TEST(PrefsKeys, LockKeysAreBuiltByPlainConcatenation) {

@@ -1,5 +1,7 @@
 #include "platform/animation/AnimationClip.h"
 
+#include "platform/animation/ProceduralClips.h"
+#include "platform/animation/Skeleton.h"
 #include "platform/scene/FieldCodecs.h"
 
 #include <algorithm>
@@ -80,13 +82,36 @@ bool readTrack(const DocNode& n, LoadContext& ctx, AnimationTrack& track) {
     return ok;
 }
 
+// A clip made in code (ProceduralClips.h): its tracks, length and wrap come from the motion.
+bool makeProcedural(const DocNode& n, const DocNode& decl, LoadContext& ctx, AnimationClip& clip) {
+    for (const char* own : {"tracks", "length", "wrap"})
+        if (const DocNode* k = decl.keyNode(own)) {
+            ctx.error(*k, std::string("a procedural clip makes its own ") + own + "; give the length inside procedural:");
+            return false;
+        }
+    ProceduralMotion motion;
+    const size_t errorsBefore = ctx.errors().size();
+    codecOf<ProceduralMotion>().load(&motion, n, ctx);
+    if (ctx.errors().size() != errorsBefore) return false;
+    const Skeleton* skeleton = ctx.assets().find<Skeleton>(motion.skeleton);
+    if (!skeleton) {
+        ctx.error(n, "no skeleton named '" + motion.skeleton + "' (declare it in a skeletons: section above)");
+        return false;
+    }
+    if (std::string problem = makeProceduralClip(motion, *skeleton, clip); !problem.empty()) {
+        ctx.error(n, "procedural clip '" + clip.name() + "': " + problem);
+        return false;
+    }
+    return true;
+}
+
 void loadAnimationDeclaration(const DocNode& decl, LoadContext& ctx) {
     if (!decl.isMap()) {
         ctx.error(decl, "expected an animation clip declaration: {name: x, length: s, wrap: loop, tracks: [...]}");
         return;
     }
     const size_t errorsBefore = ctx.errors().size();
-    checkKeys(decl, ctx, "an animation clip", {"name", "length", "wrap", "tracks", "events"});
+    checkKeys(decl, ctx, "an animation clip", {"name", "length", "wrap", "tracks", "events", "procedural"});
     std::string name;
     const DocNode* nameNode = decl.get("name");
     if (!nameNode || !codec::readString(*nameNode, ctx, name) || name.empty()) {
@@ -100,6 +125,9 @@ void loadAnimationDeclaration(const DocNode& decl, LoadContext& ctx) {
             clip->wrap = static_cast<WrapMode>(wrap);
     }
     float last = 0;
+    const DocNode* procedural = decl.get("procedural");
+    if (procedural && !makeProcedural(*procedural, decl, ctx, *clip)) return;
+    if (procedural) last = clip->length;
     if (const DocNode* tracks = decl.get("tracks"); tracks && !tracks->isNull()) {
         if (!tracks->isSequence()) {
             ctx.error(*tracks, "expected tracks as a list of {path, property, keys}");

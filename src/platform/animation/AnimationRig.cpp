@@ -39,6 +39,9 @@ void AnimationRig::bind(const Component& owner, std::span<AnimationClip* const> 
                 Channel ch;
                 ch.object = object;
                 ch.property = track.property;
+                if (track.property == AnimatedProperty::Position) ch.rest = target->localPosition();
+                else if (track.property == AnimatedProperty::Rotation) ch.rest = target->localEulerAngles();
+                else if (track.property == AnimatedProperty::Scale) ch.rest = target->localScale();
                 if (track.property == AnimatedProperty::Color || track.property == AnimatedProperty::Alpha) {
                     ch.firstSlot = m_slots.size();
                     for (const auto& c : target->sceneObject().components()) {
@@ -106,6 +109,17 @@ void AnimationRig::add(size_t clipIndex, float clipTime, float weight) {
 void AnimationRig::apply() {
     for (Channel& ch : m_channels)
         if (ch.weight[0] > 0) applyChannel(ch);
+}
+
+void AnimationRig::applyRest() {
+    for (const Channel& ch : m_channels) {
+        auto* object = static_cast<SceneObject*>(Object::resolve(ch.object));
+        if (!object) continue;
+        Transform& t = object->transform();
+        if (ch.property == AnimatedProperty::Position) t.setLocalPosition(ch.rest);
+        else if (ch.property == AnimatedProperty::Rotation) t.setLocalEulerAngles(ch.rest);
+        else if (ch.property == AnimatedProperty::Scale) t.setLocalScale(ch.rest);
+    }
 }
 
 void AnimationRig::applyChannel(Channel& ch) {

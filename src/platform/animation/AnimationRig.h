@@ -35,6 +35,9 @@ public:
     void begin();
     void add(size_t clipIndex, float clipTime, float weight);
     void apply();
+    // Puts the objects whose place, turn or size the clips animate back where they stood
+    // when the clips were bound.
+    void applyRest();
 
     // Delivers one clip event (see above); an event nobody takes is logged once.
     void fire(Component& animator, const std::vector<AnimationEventBinding>& bindings, const ClipEvent& event);
@@ -50,6 +53,7 @@ private:
         size_t firstSlot = 0, slotCount = 0;
         float sum[4] = {0, 0, 0, 0};
         float weight[4] = {0, 0, 0, 0};
+        Vec3 rest{0.0f};  // the transform value at bind time (position, rotation, scale)
     };
     void applyChannel(Channel& ch);
 

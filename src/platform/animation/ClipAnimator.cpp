@@ -54,7 +54,13 @@ void ClipAnimator::update() {
         }
         m_rig.add(i, s.clip->localTime(s.time), s.weight);
     }
-    m_rig.apply();
+    if (moveObjects) {
+        m_rig.apply();
+        m_atRest = false;
+    } else if (!m_atRest) {
+        m_rig.applyRest();
+        m_atRest = true;
+    }
     for (const ClipEvent* e : m_passed) m_rig.fire(*this, events, *e);
 }
 
@@ -215,6 +221,7 @@ GLOAM_COMPONENT_BEGIN(ClipAnimator)
     t.field("clip", &ClipAnimator::clip);
     t.field("playAutomatically", &ClipAnimator::playAutomatically);
     t.field("events", &ClipAnimator::events);
+    t.field("moveObjects", &ClipAnimator::moveObjects);
     t.state("m_states", &ClipAnimator::m_states);
     t.op("Play", &ClipAnimator::play);
     t.op("CrossFade", &ClipAnimator::CrossFadeDefault);

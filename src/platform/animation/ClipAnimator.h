@@ -41,6 +41,10 @@ public:
     AnimationClip* clip = nullptr;  // the default clip; it counts as one of the clips
     bool playAutomatically = true;
     std::vector<AnimationEventBinding> events;
+    // False: the clips keep their time and fire their events but move nothing, and the
+    // objects they move stand where they stood when the clips were bound (a player who
+    // switched the head-bob off still hears the steps its clip times).
+    bool moveObjects = true;
 
     void onEnable() override;
     void update() override;
@@ -79,6 +83,7 @@ private:
     mutable std::vector<AnimationClip*> m_wanted;      // scratch for the bound check
     mutable AnimationRig m_rig;
     mutable bool m_bound = false;
+    bool m_atRest = false;  // moveObjects is off and the objects have been put back
     std::vector<const ClipEvent*> m_passed;
     mutable std::vector<std::string> m_reportedNames;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gloam {
 
@@ -89,6 +90,7 @@ void AnimatorState::describe(RecordBuilder<AnimatorState>& r) {
     r.field("name", &AnimatorState::name);
     r.field("clip", &AnimatorState::clip);
     r.field("speed", &AnimatorState::speed);
+    r.field("speedParameter", &AnimatorState::speedParameter);
     r.field("loop", &AnimatorState::loop);
 }
 
@@ -97,6 +99,7 @@ void AnimatorTransition::describe(RecordBuilder<AnimatorTransition>& r) {
     r.field("to", &AnimatorTransition::to);
     r.field("conditions", &AnimatorTransition::conditions);
     r.field("exitTime", &AnimatorTransition::exitTime);
+    r.field("duration", &AnimatorTransition::duration);
 }
 
 template <class Message>
@@ -111,9 +114,15 @@ void StateAnimator::reportOnce(char kind, std::string_view name, Message&& messa
 
 void StateAnimator::awake() {
     m_passed.reserve(16);
-    for (const AnimatorState& s : states)
+    for (const AnimatorState& s : states) {
         if (!std::isfinite(s.speed))
             reportOnce('v', s.name, [&] { return "state '" + s.name + "' has a speed that is not a number; it holds still"; });
+        if (!s.speedParameter.empty() && !hasParameter(s.speedParameter))
+            reportOnce('c', s.speedParameter, [&] {
+                return "state '" + s.name + "' takes its speed from parameter '" + s.speedParameter +
+                       "', which is not declared; it reads 0 until set";
+            });
+    }
     for (const AnimatorTransition& t : transitions) {
         if (t.from != kAnyState && stateIndex(t.from) < 0)
             reportOnce('f', t.from, [&] { return "a transition starts at '" + t.from + "', which is no state"; });
@@ -152,19 +161,37 @@ void StateAnimator::update() {
             continue;
         const int to = stateIndex(t.to);
         if (to < 0) continue;
-        enter(to);
+        if (t.duration > 0 && std::isfinite(t.duration)) fadeTo(to, t.duration);
+        else enter(to);
         break;
     }
 
+    const double dt = runtime().time().deltaTime;
     const AnimatorState& s = states[static_cast<size_t>(m_state)];
-    if (!s.clip) return;
     const WrapMode wrap = s.loop ? WrapMode::Loop : WrapMode::Clamp;
-    const double step = std::isfinite(s.speed) ? static_cast<double>(runtime().time().deltaTime) * s.speed : 0.0;
     m_passed.clear();
-    if (step != 0) m_stateTime = passEvents(*s.clip, wrap, m_stateTime, m_stateTime + step, m_passed);
+    if (s.clip) {
+        const double step = dt * speedOf(s);
+        if (step != 0) m_stateTime = passEvents(*s.clip, wrap, m_stateTime, m_stateTime + step, m_passed);
+    }
+    // The state fading out plays on beside it, its events unheard.
+    const AnimatorState* from = m_fromState >= 0 ? &states[static_cast<size_t>(m_fromState)] : nullptr;
+    if (from) {
+        m_fromTime += dt * speedOf(*from);
+        m_fade = std::min(1.0f, m_fade + static_cast<float>(dt) / m_fadeLength);
+    }
+    const float weight = from ? m_fade : 1.0f;
     m_rig.begin();
-    m_rig.add(static_cast<size_t>(m_state), s.clip->localTime(m_stateTime, wrap), 1.0f);
+    if (from && from->clip) {
+        const WrapMode fromWrap = from->loop ? WrapMode::Loop : WrapMode::Clamp;
+        m_rig.add(static_cast<size_t>(m_fromState), from->clip->localTime(m_fromTime, fromWrap), 1.0f - weight);
+    }
+    if (s.clip) m_rig.add(static_cast<size_t>(m_state), s.clip->localTime(m_stateTime, wrap), weight);
     m_rig.apply();
+    if (from && m_fade >= 1.0f) {
+        m_fromState = -1;
+        m_fromName.clear();
+    }
     for (const ClipEvent* e : m_passed) m_rig.fire(*this, events, *e);
 }
 
@@ -213,7 +240,11 @@ bool StateAnimator::getBool(std::string_view name) const {
 int StateAnimator::getInt(std::string_view name) const {
     const AnimatorParameter* p = param(name);
     if (!p) return 0;
-    return p->type == ParameterType::Int ? p->intValue : static_cast<int>(numeric(*p));
+    if (p->type == ParameterType::Int) return p->intValue;
+    // A float parameter read as an int: cut towards zero, held within int (NaN reads as 0).
+    const float v = numeric(*p);
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp<double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 float StateAnimator::getFloat(std::string_view name) const {
@@ -289,6 +320,38 @@ void StateAnimator::enter(int index) {
     const AnimatorState& s = states[static_cast<size_t>(index)];
     m_stateName = s.name;
     m_stateTime = s.clip && s.speed < 0 ? s.clip->length : 0.0;
+    m_fromState = -1;
+    m_fromName.clear();
+    m_fade = 1;
+}
+
+void StateAnimator::fadeTo(int index, float duration) {
+    const int from = m_state;
+    const double fromTime = m_stateTime;
+    // Fading out of a fade: the state that had the larger share goes on fading out.
+    const bool keepOlder = m_fromState >= 0 && m_fade < 0.5f;
+    const int older = m_fromState;
+    const double olderTime = m_fromTime;
+    enter(index);
+    m_fromState = keepOlder ? older : from;
+    m_fromTime = keepOlder ? olderTime : fromTime;
+    if (m_fromState == m_state) {
+        m_fromState = -1;
+        return;
+    }
+    m_fromName = states[static_cast<size_t>(m_fromState)].name;
+    m_fade = 0;
+    m_fadeLength = duration;
+}
+
+double StateAnimator::speedOf(const AnimatorState& s) const {
+    if (!std::isfinite(s.speed)) return 0.0;
+    double speed = s.speed;
+    if (!s.speedParameter.empty()) {
+        const float factor = getFloat(s.speedParameter);
+        speed *= std::isfinite(factor) ? factor : 0.0f;
+    }
+    return speed;
 }
 
 void StateAnimator::ensureBound() {
@@ -302,6 +365,7 @@ void StateAnimator::ensureBound() {
     m_bound = true;
     // The states changed under the current one: find it again by name.
     if (m_state >= 0) m_state = stateIndex(m_stateName);
+    if (m_fromState >= 0) m_fromState = stateIndex(m_fromName);
 }
 
 GLOAM_COMPONENT_BEGIN(StateAnimator)
@@ -312,7 +376,11 @@ GLOAM_COMPONENT_BEGIN(StateAnimator)
     t.field("events", &StateAnimator::events);
     t.state("m_stateName", &StateAnimator::m_stateName);
     t.state("m_stateTime", &StateAnimator::m_stateTime);
+    t.state("m_fromName", &StateAnimator::m_fromName);
+    t.state("m_fade", &StateAnimator::m_fade);
     t.op("Play", &StateAnimator::play);
+    t.op("SetTrue", &StateAnimator::setTrue);
+    t.op("SetFalse", &StateAnimator::setFalse);
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

@@ -1,18 +1,20 @@
 #pragma once
 // A state animator: named parameters (bool, int, float) that the game writes, states that
 // each may play a clip, and transitions between states on conditions over the parameters.
-// One state plays at a time; a transition switches at once. It runs on the scaled frame
-// time; a disabled animator holds its objects and its state where they are (parameters can
-// still be written).
+// One state plays at a time; a transition switches at once, or with a `duration` cross-fades
+// from the state it leaves (which plays on, fading out) to the new one. A state's speed may
+// follow a float parameter (`speedParameter`: a walk cycle kept in step with the walking
+// speed). It runs on the scaled frame time; a disabled animator holds its objects and its
+// state where they are (parameters can still be written).
 //
 //   - StateAnimator:
 //       parameters: [{name: Run, bool: false}, {name: MoveSpeed, float: 0}, {name: ActionId, int: 0}]
 //       states:
 //         - {name: Idle, clip: MonsterIdle}
-//         - {name: Walk, clip: MonsterWalk, speed: 1.2}
+//         - {name: Walk, clip: MonsterWalk, speed: 0.8, speedParameter: MoveSpeed}
 //         - {name: Off, clip: LeverOff, loop: false}
 //       transitions:
-//         - {from: Idle, to: Walk, conditions: [{parameter: MoveSpeed, mode: Greater, threshold: 0.1}]}
+//         - {from: Idle, to: Walk, duration: 0.3, conditions: [{parameter: MoveSpeed, mode: Greater, threshold: 0.1}]}
 //         - {from: Any, to: Off, conditions: [{parameter: Apagado, mode: If}]}
 //
 // Float parameters can be written damped: setFloat(name, value, dampTime, deltaTime) moves
@@ -58,6 +60,7 @@ struct AnimatorState {
     AnimationClip* clip = nullptr;  // a state may play nothing
     float speed = 1;
     bool loop = true;  // false: the clip plays once and holds its last pose
+    std::string speedParameter;  // a float parameter the speed is multiplied by; empty: none
     GLOAM_RECORD(AnimatorState);
 };
 
@@ -66,6 +69,7 @@ struct AnimatorTransition {
     std::string to;
     std::vector<TransitionCondition> conditions;  // all must hold
     float exitTime = -1;  // 0..1: only once the state's clip has played this share of its length
+    float duration = 0;   // seconds of cross-fade; 0 switches at once
     GLOAM_RECORD(AnimatorTransition);
 };
 
@@ -97,9 +101,15 @@ public:
 
     // Jumps to the state at its start.
     void play(std::string_view stateName);
+    // For scene events, which pass one word: switch a bool parameter on or off by name.
+    void setTrue(std::string_view name) { setBool(name, true); }
+    void setFalse(std::string_view name) { setBool(name, false); }
     const std::string& currentState() const { return m_stateName; }
     // Seconds the current state has played (scaled by its speed).
     double stateTime() const { return m_stateTime; }
+    // The state being faded out and the share the current one has reached (1: no fade).
+    const std::string& fadingState() const { return m_fromName; }
+    float fadeWeight() const { return m_fromState < 0 ? 1.0f : m_fade; }
 
 private:
     // The parameter, or nullptr after a log line (once per unknown name).
@@ -108,6 +118,10 @@ private:
     bool holds(const TransitionCondition& c) const;
     int stateIndex(std::string_view name) const;
     void enter(int index);
+    // Cross-fades from the current state to `index` over `duration` seconds.
+    void fadeTo(int index, float duration);
+    // The state's playing speed now (its speed times its speed parameter).
+    double speedOf(const AnimatorState& s) const;
     void ensureBound();
     // Logs the message the first time this kind of problem meets this name.
     template <class Message>
@@ -116,6 +130,11 @@ private:
     int m_state = -1;
     std::string m_stateName;
     double m_stateTime = 0;
+    int m_fromState = -1;  // the state fading out, or -1
+    std::string m_fromName;
+    double m_fromTime = 0;
+    float m_fade = 1;        // 0..1
+    float m_fadeLength = 0;  // seconds
     std::vector<AnimationClip*> m_boundClips;  // each state's clip, as last bound
     AnimationRig m_rig;
     bool m_bound = false;

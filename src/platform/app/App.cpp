@@ -1,9 +1,12 @@
 #include "platform/app/App.h"
 
+#include "platform/app/BatchRun.h"
 #include "platform/app/DisplaySettings.h"
 #include "platform/app/FramePacer.h"
+#include "platform/app/GameRecording.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/StateDump.h"
+#include "platform/app/Validate.h"
 #include "platform/app/WindowBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -12,9 +15,14 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Texts.h"
 #include "platform/services/Services.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/ui/UIEventSystem.h"
 
+#include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
 
 #include <cmath>
 #include <cstdio>
@@ -43,15 +51,59 @@ bool loadScript(const CommandLine& cl, InputScript& script) {
     return false;
 }
 
-bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script) {
+RecordingHeader recordingHeaderOf(const CommandLine& cl, bool windowed) {
+    RecordingHeader h;
+    h.seed = cl.seed;
+    h.scene = cl.scene.empty() ? kStartSceneName : cl.scene;
+    h.touch = cl.touch;
+    h.windowed = windowed;
+    return h;
+}
+
+// The recording starts before the first scene loads, so the store and the input model it
+// keeps are those the scene's first hooks saw.
+bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script, GameRecorder& recorder, bool windowed,
+                InputAgent* agent = nullptr) {
     configureServices(runtime, assetsRoot(), dataDirOf(cl));
-    const std::string scene = cl.scene.empty() ? kStartSceneName : cl.scene;
-    if (!runtime.scenes().loadNow(scene, nullptr)) {
-        std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", scene.c_str());
+    const RecordingHeader header = recordingHeaderOf(cl, windowed);
+    recorder.begin(runtime, header, &script);
+    if (!runtime.scenes().loadNow(header.scene, nullptr)) {
+        std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", header.scene.c_str());
         return false;
     }
-    runtime.setInputHook([&script](Runtime& rt) { script.apply(rt); });
+    runtime.setInputHook([&script, &recorder, agent](Runtime& rt) {
+        script.apply(rt);
+        if (agent) agent->feed(rt);
+        recorder.recordFrame(rt);
+    });
     return true;
+}
+
+void keepRecording(const GameRecorder& recorder, const std::string& dataDir) {
+    const std::string path = dataDir + "/" + kLastGameFile;
+    if (recorder.save(path)) log::info("replay", "{} frames recorded to {}", recorder.frames(), path);
+}
+
+std::unique_ptr<WindowBackend> openWindow(const CommandLine& cl, bool touch, bool hidden, float renderScale = 1.0f,
+                                          ShadowQuality shadows = DisplaySettings::kDefaultShadowQuality) {
+    WindowOptions options;
+    options.width = cl.width;
+    options.height = cl.height;
+    options.touchMode = touch;
+    options.hidden = hidden;
+    options.renderScale = renderScale;
+    options.shadowQuality = shadows;
+    WindowFailure failure = WindowFailure::None;
+    std::string reason;
+    std::unique_ptr<WindowBackend> window = WindowBackend::create(options, &failure, &reason);
+    if (!window && failure == WindowFailure::NoDisplay) {
+        std::fprintf(stderr, "gloam: no display to open a window on (%s); use --headless --seconds S to run without one\n",
+                     reason.c_str());
+    } else if (!window) {
+        std::fprintf(stderr, "gloam: no window could be opened (no display or no OpenGL 3.3); "
+                             "use --headless --seconds S to run without one\n");
+    }
+    return window;
 }
 
 // Whole frames of the fixed step until the requested game time has been simulated.
@@ -63,60 +115,38 @@ void runFixedFrames(const CommandLine& cl, Runtime& runtime, StopFn stop) {
 
 }  // namespace
 
-int runValidate() {
-    log::setQuiet(true);
-    std::vector<std::string> names = sceneNames();
-    if (names.empty()) {
-        std::fprintf(stderr, "gloam: no scene files found under %s/scenes\n", assetsRoot().c_str());
-        return 1;
-    }
-    Runtime runtime;
-    int bad = 0;
-    // The language tables first, so the scenes below are read against the same tables.
-    {
-        std::vector<DocError> errors, warnings;
-        runtime.texts().loadFolder(assetsRoot() + "/texts", errors);
-        runtime.texts().check(errors, warnings);
-        for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
-        for (auto w : warnings) {
-            w.message = "warning: " + w.message;
-            std::printf("%s\n", w.text().c_str());
-        }
-        std::printf("validate: %zu languages, %zu errors, %zu warnings\n", runtime.texts().names().size(),
-                    errors.size(), warnings.size());
-        if (!errors.empty()) ++bad;
-    }
-    for (const std::string& name : names) {
-        std::vector<DocError> errors;
-        if (!runtime.scenes().validate(name, errors)) {
-            ++bad;
-            for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
-            if (errors.empty()) std::printf("%s: refused\n", sceneFilePath(name).c_str());
+void applySettings(const CommandLine& cl, Runtime& runtime) {
+    SettingsStore& store = runtime.settings();
+    for (const auto& [key, text] : cl.settings) {
+        long long i = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), i);
+        double d = 0;
+        char* dEnd = nullptr;
+        if (!text.empty() && ec == std::errc() && end == text.data() + text.size() && i >= INT32_MIN && i <= INT32_MAX) {
+            store.setInt(key, static_cast<int>(i));
+        } else if (text.find('.') != std::string::npos && (d = std::strtod(text.c_str(), &dEnd), *dEnd == '\0') &&
+                   std::isfinite(d) && std::abs(d) <= 3.4e38) {
+            store.setFloat(key, static_cast<float>(d));
+        } else {
+            store.setString(key, text);
         }
     }
-    std::printf("validate: %zu scenes, %d refused\n", names.size(), bad);
-    // The settings of the services, as the application reads them.
-    const std::string servicesFile = assetsRoot() + "/services.yaml";
-    if (std::filesystem::exists(servicesFile)) {
-        ServiceSettings settings;
-        std::vector<DocError> errors;
-        loadServiceSettings(servicesFile, settings, errors);
-        for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
-        if (!errors.empty()) ++bad;
-    }
-    return bad == 0 ? 0 : 1;
 }
 
-int runHeadless(const CommandLine& cl) {
+int runHeadless(const CommandLine& cl, InputAgent* agent) {
     const std::string dataDir = dataDirOf(cl);
     InputScript script;
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
+    applySettings(cl, runtime);
     if (cl.touch) runtime.input().pinMode(InputMode::Touch);
-    if (!startScene(cl, runtime, script)) return 2;
+    GameRecorder recorder;
+    if (!startScene(cl, runtime, script, recorder, false, agent)) return 2;
     runFixedFrames(cl, runtime, [] { return false; });
     log::info("run", "headless run ended after {} frames ({:.3f} s of run time)", runtime.time().frameCount,
               runtime.time().unscaledTime);
+    if (agent) std::printf("%s\n", agent->summary().c_str());
+    keepRecording(recorder, dataDir);
     if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) return 2;
     return 0;
 }
@@ -126,33 +156,18 @@ int runWindowed(const CommandLine& cl) {
     InputScript script;
     if (!prepareDataDir(dataDir) || !loadScript(cl, script)) return 2;
     Runtime runtime({dataDir, cl.seed});
+    applySettings(cl, runtime);
     UIEventSystem::setMouseIsFinger(cl.touch);
     // With --touch the game plays as on a phone whatever is pressed; otherwise the input
     // mode follows the device used last.
     if (cl.touch) runtime.input().pinMode(InputMode::Touch);
-    WindowOptions options;
-    options.width = cl.width;
-    options.height = cl.height;
-    options.touchMode = cl.touch;
     // Read once, before the first frame.
     const DisplaySettings display = DisplaySettings::read(runtime.settings());
-    options.renderScale = display.renderScale;
-    options.shadowQuality = display.shadowQuality;
     // A timed run that only wants its picture needs no window on the screen.
-    options.hidden = !cl.screenshotFile.empty() && cl.seconds.has_value();
-    WindowFailure failure = WindowFailure::None;
-    std::string reason;
-    std::unique_ptr<WindowBackend> window = WindowBackend::create(options, &failure, &reason);
-    if (!window && failure == WindowFailure::NoDisplay) {
-        std::fprintf(stderr, "gloam: no display to open a window on (%s); use --headless --seconds S to run without one\n",
-                     reason.c_str());
-        return 2;
-    }
-    if (!window) {
-        std::fprintf(stderr, "gloam: no window could be opened (no display or no OpenGL 3.3); "
-                             "use --headless --seconds S to run without one\n");
-        return 2;
-    }
+    std::unique_ptr<WindowBackend> window =
+        openWindow(cl, cl.touch, !cl.screenshotFile.empty() && cl.seconds.has_value(), display.renderScale,
+                   display.shadowQuality);
+    if (!window) return 2;
     runtime.setBackend(window.get());
     if (display.frameCap > 0)
         log::info("window", "the 3-D view at {:.0f}% of the window's resolution, shadows {}; at most {} frames a second",
@@ -160,7 +175,8 @@ int runWindowed(const CommandLine& cl) {
     else
         log::info("window", "the 3-D view at {:.0f}% of the window's resolution, shadows {}; no cap on frames a second",
                   display.renderScale * 100.0f, shadowQualityName(display.shadowQuality));
-    if (!startScene(cl, runtime, script)) return 2;
+    GameRecorder recorder;
+    if (!startScene(cl, runtime, script, recorder, true)) return 2;
     if (cl.seconds) {
         // A timed run steps the fixed frame time, as a headless run does, so it repeats.
         runFixedFrames(cl, runtime, [&] { return window->closeRequested(); });
@@ -176,6 +192,7 @@ int runWindowed(const CommandLine& cl) {
             pacer.wait();
         }
     }
+    keepRecording(recorder, dataDir);
     int rc = 0;
     if (!cl.screenshotFile.empty() && !window->saveScreenshot(cl.screenshotFile)) rc = 2;
     if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) rc = 2;
@@ -183,9 +200,62 @@ int runWindowed(const CommandLine& cl) {
     return rc;
 }
 
-int runApp(const CommandLine& cl) {
-    if (cl.validate) return runValidate();
-    if (cl.headless) return runHeadless(cl);
+int runReplay(const CommandLine& cl) {
+    GameReplay replay;
+    std::vector<std::string> errors;
+    if (!replay.load(cl.replayFile, errors)) {
+        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        return 2;
+    }
+    const RecordingHeader& header = replay.header();
+    // The replay keeps its store in memory: it starts from the recorded one and leaves the
+    // player's own store as it is.
+    Runtime runtime({"", header.seed});
+    std::unique_ptr<WindowBackend> window;
+    if (!cl.headless) {
+        window = openWindow(cl, header.touch, !cl.screenshotFile.empty());
+        if (!window) return 2;
+        runtime.setBackend(window.get());
+    }
+    UIEventSystem::setMouseIsFinger(header.touch && header.windowed);
+    configureServices(runtime, assetsRoot(), dataDirOf(cl));
+    replay.prepare(runtime);
+    if (!runtime.scenes().loadNow(header.scene, nullptr)) {
+        std::fprintf(stderr, "gloam: cannot start the replay at scene '%s'\n", header.scene.c_str());
+        return 2;
+    }
+    runtime.setInputHook([&replay](Runtime& rt) { replay.applyFrame(rt); });
+    using Clock = std::chrono::steady_clock;
+    auto due = Clock::now();
+    for (uint64_t i = 0; i < replay.frames() && !runtime.quitRequested(); ++i) {
+        if (window && window->closeRequested()) break;
+        const float dt = replay.nextFrameTime();
+        runtime.step(dt);
+        // In a window the game is watched at the pace it was played.
+        if (window && cl.screenshotFile.empty()) {
+            due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(dt));
+            std::this_thread::sleep_until(due);
+        }
+    }
+    log::info("replay", "{} of {} recorded frames of '{}' played from {}", runtime.time().frameCount, replay.frames(),
+              header.scene, cl.replayFile);
+    int rc = 0;
+    if (window && !cl.screenshotFile.empty() && !window->saveScreenshot(cl.screenshotFile)) rc = 2;
+    if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) rc = 2;
+    runtime.setBackend(nullptr);
+    return rc;
+}
+
+int runApp(const CommandLine& cl, InputAgent* agent) {
+    if (cl.validate) return runValidate(cl.validatePaths);
+    if (!cl.replayFile.empty()) return runReplay(cl);
+    if (cl.headless && cl.games > 0) {
+        CommandLine batch = cl;
+        batch.dataDir = dataDirOf(cl);
+        if (!prepareDataDir(batch.dataDir)) return 2;
+        return runBatch(batch);
+    }
+    if (cl.headless) return runHeadless(cl, agent);
     return runWindowed(cl);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gloam {
@@ -13,6 +14,7 @@ struct CommandLine {
     bool version = false;
     bool headless = false;
     bool validate = false;
+    std::vector<std::string> validatePaths;  // the files and folders after --validate
     bool touch = false;
     std::string scene;             // name or path; empty = the start scene
     std::optional<double> seconds; // simulate this long, then stop
@@ -24,6 +26,13 @@ struct CommandLine {
     int width = 1280;
     int height = 720;
     std::string dataDir;           // empty = $XDG_DATA_HOME/gloam
+    int games = 0;                 // with --headless: this many games in a row (0: one plain run)
+    bool walk = true;              // in those games the player wanders (false: stands still)
+    // Settings-store keys written before the first scene loads, as KEY and the text of VALUE.
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::string replayFile;        // play this recording instead of a new game
+    bool bot = false;              // with --headless: a bot plays through the input model
+    float botSkill = 0.5f;         // 0 the slowest, shortest-sighted bot .. 1 the best
 };
 
 // Parses argv; on a bad argument returns nullopt and sets `error`.

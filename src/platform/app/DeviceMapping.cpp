@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace gloam {
 namespace {
@@ -23,33 +24,42 @@ constexpr std::string_view kButtonNames[] = {"",          "",        "",        
                                              "RunHold",   "Crouch",  "Interact", "Pause",   "Inventory",
                                              "UI Up",     "UI Down", "UI Left", "UI Right", "Submit",
                                              "Cancel"};
-
-// Keys by the names SDL gives them. A key may do several things: the arrows move the
-// player in play and the focus in menus.
-constexpr Binding kKeys[] = {
-    {"A", Action::MoveLeft},        {"Left", Action::MoveLeft},      {"D", Action::MoveRight},
-    {"Right", Action::MoveRight},   {"S", Action::MoveBack},         {"Down", Action::MoveBack},
-    {"W", Action::MoveForward},     {"Up", Action::MoveForward},     {"Left Shift", Action::RunHold},
-    {"Right Shift", Action::RunHold}, {"C", Action::Crouch},         {"Left Ctrl", Action::Crouch},
-    {"Right Ctrl", Action::Crouch}, {"E", Action::Interact},         {"Escape", Action::Pause},
-    {"P", Action::Pause},           {"Tab", Action::Inventory},      {"I", Action::Inventory},
-    {"Up", Action::NavUp},          {"W", Action::NavUp},            {"Down", Action::NavDown},
-    {"S", Action::NavDown},         {"Left", Action::NavLeft},       {"A", Action::NavLeft},
-    {"Right", Action::NavRight},    {"D", Action::NavRight},         {"Return", Action::Submit},
-    {"Keypad Enter", Action::Submit}, {"Space", Action::Submit},     {"E", Action::Submit},
-    {"Escape", Action::Cancel},     {"Backspace", Action::Cancel},
-};
-// Game-controller buttons by SDL's names.
-constexpr Binding kPadButtons[] = {
-    {"dpleft", Action::MoveLeft},   {"dpright", Action::MoveRight}, {"dpdown", Action::MoveBack},
-    {"dpup", Action::MoveForward},  {"leftshoulder", Action::RunHold}, {"leftstick", Action::Run},
-    {"b", Action::Crouch},          {"rightstick", Action::Crouch}, {"a", Action::Interact},
-    {"start", Action::Pause},       {"dpup", Action::NavUp},        {"dpdown", Action::NavDown},
-    {"dpleft", Action::NavLeft},    {"dpright", Action::NavRight},  {"a", Action::Submit},
-    {"b", Action::Cancel},          {"back", Action::Cancel},
-};
-static_assert(std::size(kKeys) <= DeviceMapping::kKeySources && std::size(kPadButtons) <= DeviceMapping::kPadSources);
 static_assert(std::size(kButtonNames) == DeviceMapping::ActionCount);
+
+// The keys of the interface, which the player's bindings leave alone (names as
+// InputBindings::canonical gives them). A key may do several things: the arrows move the
+// player in play and the focus in menus.
+constexpr Binding kFixedKeys[] = {
+    {"Up", Action::NavUp},       {"W", Action::NavUp},          {"Down", Action::NavDown},    {"S", Action::NavDown},
+    {"Left", Action::NavLeft},   {"A", Action::NavLeft},        {"Right", Action::NavRight},  {"D", Action::NavRight},
+    {"Return", Action::Submit},  {"Space", Action::Submit},     {"E", Action::Submit},        {"Escape", Action::Cancel},
+    {"Backspace", Action::Cancel}, {"Escape", Action::Pause},
+};
+// Game-controller buttons of the interface, by SDL's names.
+constexpr Binding kFixedPadButtons[] = {
+    {"dpup", Action::NavUp},   {"dpdown", Action::NavDown}, {"dpleft", Action::NavLeft}, {"dpright", Action::NavRight},
+    {"a", Action::Submit},     {"b", Action::Cancel},       {"back", Action::Cancel},
+};
+
+// The action of each bindable one, in the order of InputBindings::Action.
+constexpr Action kBoundActions[] = {Action::MoveForward, Action::MoveBack, Action::MoveLeft, Action::MoveRight,
+                                    Action::RunHold,     Action::Run,      Action::Crouch,   Action::Interact,
+                                    Action::Inventory,   Action::Pause};
+static_assert(std::size(kBoundActions) == InputBindings::kActions);
+
+uint32_t fixedActions(std::span<const Binding> table, std::string_view name) {
+    uint32_t mask = 0;
+    for (const Binding& b : table)
+        if (b.name == name) mask |= 1u << b.action;
+    return mask;
+}
+
+uint32_t boundActions(uint32_t bindingMask) {
+    uint32_t mask = 0;
+    for (int i = 0; i < InputBindings::kActions; ++i)
+        if (bindingMask & (1u << i)) mask |= 1u << kBoundActions[i];
+    return mask;
+}
 
 // The mouse's own finger in touch mode; no touch screen reports this id.
 constexpr int64_t kMouseFinger = std::numeric_limits<int64_t>::min();
@@ -78,23 +88,70 @@ bool DeviceMapping::usable(float v, const char* what) {
 
 bool DeviceMapping::usable(Vec2 v, const char* what) { return usable(v.x, what) && usable(v.y, what); }
 
-void DeviceMapping::setSource(Input& in, bool& held, Action action, bool down) {
-    if (held == down) return;  // key repeats and doubled events change nothing
+void DeviceMapping::press(Input& in, Action action) {
+    if (m_actionHolds[action]++ == 0 && action >= Run) in.pressButton(kButtonNames[action]);
+}
+
+void DeviceMapping::release(Input& in, Action action) {
+    if (m_actionHolds[action] == 0) return;
+    if (--m_actionHolds[action] == 0 && action >= Run) in.releaseButton(kButtonNames[action]);
+}
+
+void DeviceMapping::setHeld(Input& in, bool& held, Action action, bool down) {
+    if (held == down) return;  // repeats and doubled events change nothing
     held = down;
-    int& holds = m_actionHolds[action];
-    const int before = holds;
-    holds = std::max(0, holds + (down ? 1 : -1));
-    if (action < Run) return;  // the move directions are summed in endFrame
-    if (before == 0 && holds > 0) in.pressButton(kButtonNames[action]);
-    else if (before > 0 && holds == 0) in.releaseButton(kButtonNames[action]);
+    if (down) press(in, action);
+    else release(in, action);
+}
+
+DeviceMapping::HeldSource* DeviceMapping::findHeld(SourceKind kind, std::string_view name) {
+    for (HeldSource& h : m_held)
+        if (h.used && h.kind == kind && std::string_view(h.name.data()) == name) return &h;
+    return nullptr;
+}
+
+void DeviceMapping::sourceDown(Input& in, SourceKind kind, std::string_view name, uint32_t actions) {
+    if (findHeld(kind, name)) return;
+    if (name.size() >= HeldSource::kNameRoom) {
+        log::warn("input", "a device named a key or button of {} characters; ignored", name.size());
+        return;
+    }
+    for (HeldSource& h : m_held) {
+        if (h.used) continue;
+        h.used = true;
+        h.kind = kind;
+        std::copy(name.begin(), name.end(), h.name.begin());
+        h.name[name.size()] = '\0';
+        // What the source does is fixed at its press: a binding changed while it is held
+        // still releases what it pressed.
+        h.actions = actions;
+        for (int a = 0; a < ActionCount; ++a)
+            if (actions & (1u << a)) press(in, static_cast<Action>(a));
+        return;
+    }
+}
+
+void DeviceMapping::sourceUp(Input& in, HeldSource& h) {
+    for (int a = 0; a < ActionCount; ++a)
+        if (h.actions & (1u << a)) release(in, static_cast<Action>(a));
+    h = {};
 }
 
 void DeviceMapping::key(Input& in, std::string_view name, bool down) {
     if (name.empty()) return;
     in.useMode(InputMode::Desktop);
+    if (down && in.capturingBinding()) {
+        in.offerBindingPress(InputBindings::Device::Key, name);
+        return;
+    }
     in.setKey(name, down);
-    for (size_t i = 0; i < std::size(kKeys); ++i)
-        if (kKeys[i].name == name) setSource(in, m_keyHeld[i], kKeys[i].action, down);
+    if (!down) {
+        if (HeldSource* h = findHeld(SourceKind::Key, name)) sourceUp(in, *h);
+        return;
+    }
+    const std::string_view key = InputBindings::canonical(name);
+    sourceDown(in, SourceKind::Key, name,
+               fixedActions(kFixedKeys, key) | boundActions(in.bindings().actionsOf(InputBindings::Device::Key, key)));
 }
 
 void DeviceMapping::mouseButton(Input& in, int button, bool down, Vec2 pixel) {
@@ -108,7 +165,7 @@ void DeviceMapping::mouseButton(Input& in, int button, bool down, Vec2 pixel) {
     in.useMode(InputMode::Desktop);
     if (positioned) in.setMousePosition(pixel);
     in.setMouseButton(button, down);
-    if (button == 0) setSource(in, m_mouseInteractHeld, Interact, down);
+    if (button == 0) setHeld(in, m_mouseInteractHeld, Interact, down && !in.capturingBinding());
 }
 
 void DeviceMapping::mouseMotion(Input& in, Vec2 pixel, Vec2 delta) {
@@ -125,8 +182,16 @@ void DeviceMapping::mouseMotion(Input& in, Vec2 pixel, Vec2 delta) {
 
 void DeviceMapping::padButton(Input& in, std::string_view name, bool down) {
     in.useMode(InputMode::Desktop);
-    for (size_t i = 0; i < std::size(kPadButtons); ++i)
-        if (kPadButtons[i].name == name) setSource(in, m_padHeld[i], kPadButtons[i].action, down);
+    if (down && in.capturingBinding()) {
+        in.offerBindingPress(InputBindings::Device::Pad, name);
+        return;
+    }
+    if (!down) {
+        if (HeldSource* h = findHeld(SourceKind::Pad, name)) sourceUp(in, *h);
+        return;
+    }
+    sourceDown(in, SourceKind::Pad, name,
+               fixedActions(kFixedPadButtons, name) | boundActions(in.bindings().actionsOf(InputBindings::Device::Pad, name)));
 }
 
 void DeviceMapping::padAxis(Input& in, std::string_view name, float value) {
@@ -140,9 +205,9 @@ void DeviceMapping::padAxis(Input& in, std::string_view name, float value) {
 }
 
 void DeviceMapping::padsGone(Input& in) {
-    for (size_t i = 0; i < std::size(kPadButtons); ++i)
-        setSource(in, m_padHeld[i], kPadButtons[i].action, false);
-    for (int d = 0; d < 4; ++d) setSource(in, m_stickNavHeld[static_cast<size_t>(d)], static_cast<Action>(NavUp + d), false);
+    for (HeldSource& h : m_held)
+        if (h.used && h.kind == SourceKind::Pad) sourceUp(in, h);
+    for (int d = 0; d < 4; ++d) setHeld(in, m_stickNavHeld[static_cast<size_t>(d)], static_cast<Action>(NavUp + d), false);
     m_leftStick = m_rightStick = Vec2(0.0f);
 }
 
@@ -191,14 +256,14 @@ void DeviceMapping::finger(Input& in, int64_t deviceFinger, FingerPhase phase, V
 }
 
 void DeviceMapping::releaseAll(Input& in) {
-    for (size_t i = 0; i < std::size(kKeys); ++i)
-        if (m_keyHeld[i]) {
-            in.setKey(kKeys[i].name, false);
-            setSource(in, m_keyHeld[i], kKeys[i].action, false);
+    for (HeldSource& h : m_held)
+        if (h.used && h.kind == SourceKind::Key) {
+            in.setKey(h.name.data(), false);
+            sourceUp(in, h);
         }
     padsGone(in);
     for (int b = 0; b < 3; ++b) in.setMouseButton(b, false);
-    setSource(in, m_mouseInteractHeld, Interact, false);
+    setHeld(in, m_mouseInteractHeld, Interact, false);
     for (int i = 0; i < kMaxFingers; ++i) {
         if (!m_fingers[i].used || m_fingers[i].lifted) continue;
         Vec2 at(0.0f);
@@ -226,7 +291,7 @@ void DeviceMapping::endFrame(Input& in, float dt) {
     for (size_t d = 0; d < 4; ++d) {
         bool& held = m_stickNavHeld[d];
         const bool now = held ? push[d] > kStickNavRelease : push[d] > kStickNavPress;
-        setSource(in, held, static_cast<Action>(NavUp + d), now);
+        setHeld(in, held, static_cast<Action>(NavUp + d), now);
     }
 
     if (!m_touchMode) {

@@ -17,6 +17,11 @@
 //   Submit                 Enter, Space, E, the pad's A
 //   Cancel                 Escape, Backspace, the pad's B and Back
 //
+// The keys and pad buttons of the actions of play (the move directions to Pause) are the
+// player's bindings (Input::bindings(), defaults as above) and are looked up at each press;
+// the interface's (UI ..., Submit, Cancel) and Escape as Pause are fixed. While the input
+// model captures a press for a binding, presses go to it instead of doing anything.
+//
 // In touch mode the mouse acts as finger 0 and writes no mouse axes or buttons, so the
 // on-screen controls own the look axes. Axes are written only when their device value
 // changes, so a value set by on-screen controls or an input script stays until a device
@@ -52,8 +57,8 @@ public:
         NavUp, NavDown, NavLeft, NavRight, Submit, Cancel,
         ActionCount
     };
-    static constexpr int kKeySources = 40;  // room in the key and pad binding tables
-    static constexpr int kPadSources = 24;
+    // Keys and pad buttons held down at once that are followed.
+    static constexpr int kMaxHeld = 32;
     // The left stick pushed this far is one step of interface navigation; it must come
     // back under kStickNavRelease before the next.
     static constexpr float kStickNavPress = 0.6f;
@@ -93,14 +98,28 @@ public:
     int fingerSlot(int64_t deviceFinger) const;
 
 private:
-    void setSource(Input& in, bool& held, Action action, bool down);
+    enum class SourceKind : uint8_t { Key, Pad };
+    // A key or pad button held down, by the name the device gave it, and the actions its
+    // press started.
+    struct HeldSource {
+        static constexpr size_t kNameRoom = 40;
+        bool used = false;
+        SourceKind kind = SourceKind::Key;
+        std::array<char, kNameRoom> name{};
+        uint32_t actions = 0;
+    };
+    void press(Input& in, Action action);
+    void release(Input& in, Action action);
+    void setHeld(Input& in, bool& held, Action action, bool down);
+    HeldSource* findHeld(SourceKind kind, std::string_view name);
+    void sourceDown(Input& in, SourceKind kind, std::string_view name, uint32_t actions);
+    void sourceUp(Input& in, HeldSource& held);
     bool usable(Vec2 v, const char* what);
     bool usable(float v, const char* what);
     int allocateFinger(int64_t deviceFinger);
 
     bool m_touchMode;
-    std::array<bool, kKeySources> m_keyHeld{};
-    std::array<bool, kPadSources> m_padHeld{};
+    std::array<HeldSource, kMaxHeld> m_held{};
     bool m_mouseInteractHeld = false;
     bool m_mouseLooks = true;
     std::array<bool, 4> m_stickNavHeld{};  // up, down, left, right

@@ -8,6 +8,7 @@
 #include "platform/scene/Registry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,11 @@ bool toNumber(const std::string& s, double& out) {
     out = std::strtod(s.c_str(), &end);
     return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
+
+// Screen positions beyond this many pixels are no real place (as for device readings).
+constexpr double kMaxPixels = 1.0e6;
+// The largest magnitude an axis value may have and still be a float.
+constexpr double kMaxAxis = 3.4e38;
 
 // Argument counts per command: {minimum, maximum}.
 struct Shape {
@@ -44,6 +50,7 @@ struct Word {
     std::string text;  // without its quotes
     std::string raw;   // as written
     bool quoted = false;
+    int column = 1;    // where it starts on its line, from 1
 };
 
 // Words split at blanks; a "double quoted" word may hold blanks and '#'. An unquoted '#'
@@ -57,12 +64,12 @@ bool splitWords(const std::string& line, std::vector<Word>& words) {
         if (line[i] == '"') {
             const size_t end = line.find('"', i + 1);
             if (end == std::string::npos) return false;
-            words.push_back({line.substr(i + 1, end - i - 1), line.substr(i, end - i + 1), true});
+            words.push_back({line.substr(i + 1, end - i - 1), line.substr(i, end - i + 1), true, static_cast<int>(i) + 1});
             i = end + 1;
         } else {
             size_t end = i;
             while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])) && line[end] != '#') ++end;
-            words.push_back({line.substr(i, end - i), line.substr(i, end - i), false});
+            words.push_back({line.substr(i, end - i), line.substr(i, end - i), false, static_cast<int>(i) + 1});
             i = end;
         }
     }
@@ -96,6 +103,7 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
         if (words.empty()) continue;
         ScriptEvent e;
         e.line = lineNo;
+        e.source = line;
         if (!toNumber(words[0].text, e.time) || e.time < 0) {
             fail("a line starts with its time in seconds (>= 0), not '" + words[0].raw + "'");
             continue;
@@ -123,21 +131,46 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
             fail(std::string("expected: TIME ") + shape->usage);
             continue;
         }
-        double n = 0;
+        // Numbers are read here, once, and refused with their place when they are no number or
+        // out of range, so applying an event converts nothing.
+        auto wordAt = [&](size_t arg) -> const Word& { return words[arg + 2]; };
+        auto refuse = [&](size_t arg, const std::string& msg) {
+            errors.push_back(fileName + ":" + std::to_string(lineNo) + ":" + std::to_string(wordAt(arg).column) + ": " +
+                             msg);
+        };
+        auto real = [&](size_t arg, double limit, const char* what, float& out) {
+            double v = 0;
+            if (!toNumber(e.args[arg], v)) {
+                refuse(arg, std::string("expected numbers: TIME ") + shape->usage + "; '" + wordAt(arg).raw +
+                                "' is not a number");
+                return false;
+            }
+            if (std::abs(v) > limit) {
+                refuse(arg, fmt::format("{} {} is outside -{:g}..{:g}", what, wordAt(arg).raw, limit, limit));
+                return false;
+            }
+            out = static_cast<float>(v);
+            return true;
+        };
         bool numbersOk = true;
-        if (e.command == "axis") numbersOk = toNumber(e.args[1], n);
-        if (e.command == "mouse" || e.command == "click") numbersOk = toNumber(e.args[0], n) && toNumber(e.args[1], n);
+        if (e.command == "axis") numbersOk = real(1, kMaxAxis, "the axis value", e.value);
+        if (e.command == "mouse" || e.command == "click")
+            numbersOk = real(0, kMaxPixels, "the x position", e.point.x) && real(1, kMaxPixels, "the y position", e.point.y);
         if (e.command == "touch") {
-            numbersOk = toNumber(e.args[0], n) && toNumber(e.args[2], n) && toNumber(e.args[3], n);
             if (e.args[1] != "down" && e.args[1] != "move" && e.args[1] != "up") {
-                fail("a touch phase is down, move or up, not '" + e.args[1] + "'");
+                refuse(1, "a touch phase is down, move or up, not '" + e.args[1] + "'");
                 continue;
             }
+            const std::string& id = e.args[0];
+            long long v = 0;
+            const auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), v);
+            numbersOk = ec == std::errc() && end == id.data() + id.size() && v >= INT32_MIN && v <= INT32_MAX;
+            if (!numbersOk) refuse(0, "a touch id is a whole number in -2147483648..2147483647, not '" + id + "'");
+            else e.touchId = static_cast<int>(v);
+            numbersOk = numbersOk && real(2, kMaxPixels, "the x position", e.point.x) &&
+                        real(3, kMaxPixels, "the y position", e.point.y);
         }
-        if (!numbersOk) {
-            fail(std::string("expected numbers: TIME ") + shape->usage);
-            continue;
-        }
+        if (!numbersOk) continue;
         m_events.push_back(std::move(e));
     }
     std::stable_sort(m_events.begin(), m_events.end(),
@@ -166,27 +199,23 @@ void InputScript::apply(Runtime& runtime) {
 
 void InputScript::applyOne(Runtime& runtime, const ScriptEvent& e) {
     Input& in = runtime.input();
-    auto num = [&](size_t i) { return static_cast<float>(std::strtod(e.args[i].c_str(), nullptr)); };
     if (e.command == "axis") {
-        in.setAxis(e.args[0], num(1));
+        in.setAxis(e.args[0], e.value);
     } else if (e.command == "button") {
         in.tapButton(e.args[0]);
     } else if (e.command == "touch") {
-        int id = static_cast<int>(num(0));
-        Vec2 p(num(2), num(3));
         // A scripted finger and a scripted key or mouse set the input mode as the devices do.
         if (e.args[1] == "down") in.useMode(InputMode::Touch);
-        if (e.args[1] == "down") in.touchDown(id, p);
-        else if (e.args[1] == "move") in.touchMove(id, p);
-        else in.touchUp(id, p);
+        if (e.args[1] == "down") in.touchDown(e.touchId, e.point);
+        else if (e.args[1] == "move") in.touchMove(e.touchId, e.point);
+        else in.touchUp(e.touchId, e.point);
     } else if (e.command == "mouse") {
         in.useMode(InputMode::Desktop);
-        Vec2 p(num(0), num(1));
-        in.addMouseMotion(p - in.mousePosition());
-        in.setMousePosition(p);
+        in.addMouseMotion(e.point - in.mousePosition());
+        in.setMousePosition(e.point);
     } else if (e.command == "click") {
         in.useMode(InputMode::Desktop);
-        in.setMousePosition(Vec2(num(0), num(1)));
+        in.setMousePosition(e.point);
         in.setMouseButton(0, true);
         m_clicksToRelease.push_back(0);
     } else if (e.command == "key") {

@@ -2,6 +2,8 @@
 // Timed input scripts: one event a line, "TIME COMMAND ARGS" (see usageText()). Events are
 // applied in the input phase of the first frame whose run time has reached their time.
 
+#include "platform/core/Types.h"
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@ struct ScriptEvent {
     int line = 0;
     std::string command;
     std::vector<std::string> args;
+    // The numbers of the line, read and checked when the script is parsed.
+    float value = 0;        // axis
+    Vec2 point{0.0f};       // mouse, click, touch
+    int touchId = 0;        // touch
+    std::string source;  // the line as written
 };
 
 class InputScript {

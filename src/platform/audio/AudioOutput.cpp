@@ -110,14 +110,17 @@ float distanceGain(float distance, float minDistance, float maxDistance) {
 
 bool hasSamples(const SoundClip& clip) { return clip.isSynthesised() || !clip.samples().empty(); }
 
-// How loud a voice reaches the listener, for choosing which voices keep a source.
-float loudnessOf(const Voice& v, Vec3 listener) {
+}  // namespace
+
+float voiceLoudness(const Voice& v, Vec3 listener) {
     if (v.paused || !v.clip || !std::isfinite(v.volume)) return 0.0f;
     float gain = std::clamp(v.volume, 0.0f, 1.0f);
     if (v.spatialBlend > 0 && finite(v.position))
         gain *= distanceGain(glm::length(v.position - listener), v.minDistance, v.maxDistance);
     return std::isfinite(gain) ? gain : 0.0f;
 }
+
+namespace {
 
 struct PoseSearch {
     const Camera* camera = nullptr;
@@ -366,7 +369,7 @@ void AudioOutput::selectHeard(const std::vector<Voice>& voices, const ListenerPo
     if (m_heard.size() <= m_slots.size()) return;
 
     m_loudness.resize(voices.size());
-    for (uint32_t i : m_heard) m_loudness[i] = loudnessOf(voices[i], listener.position);
+    for (uint32_t i : m_heard) m_loudness[i] = voiceLoudness(voices[i], listener.position);
     // The loudest keep their sources; among equals the older voice (lower id) does.
     const auto louder = [&](uint32_t a, uint32_t b) {
         if (m_loudness[a] != m_loudness[b]) return m_loudness[a] > m_loudness[b];

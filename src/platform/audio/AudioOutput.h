@@ -52,6 +52,10 @@ struct ListenerPose {
     Vec3 up{0, 1, 0};
 };
 
+// How loud a voice reaches a listener at this place, 0..1, as the output mixes it (the
+// listener volume aside): its volume, less by the distance law as far as it is positional.
+float voiceLoudness(const Voice& voice, Vec3 listener);
+
 class AudioOutput {
 public:
     // Opens the device and a context on it. nullptr, after one log line, when no device can

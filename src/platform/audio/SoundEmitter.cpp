@@ -136,15 +136,23 @@ void SoundEmitter::sanitiseAuthored() {
     }
 }
 
+void SoundEmitter::checkFields(FieldCheck& check) {
+    if (maxDistance >= minDistance) return;
+    check.warn("maxDistance", fmt::format("SoundEmitter maxDistance {} is below its minDistance {}; it is raised to it",
+                                          maxDistance, minDistance));
+    maxDistance = minDistance;
+}
+
 GLOAM_COMPONENT_BEGIN(SoundEmitter)
+    t.check(&SoundEmitter::checkFields);
     t.field("clip", &SoundEmitter::m_clip);
-    t.field("volume", &SoundEmitter::m_volume);
-    t.field("pitch", &SoundEmitter::m_pitch);
+    t.field("volume", &SoundEmitter::m_volume, FieldRange::clampedTo(0, 1));
+    t.field("pitch", &SoundEmitter::m_pitch, FieldRange::clampedTo(0, 3));
     t.field("loop", &SoundEmitter::loop);
     t.field("playOnEnable", &SoundEmitter::playOnEnable);
-    t.field("spatialBlend", &SoundEmitter::spatialBlend);
-    t.field("minDistance", &SoundEmitter::minDistance);
-    t.field("maxDistance", &SoundEmitter::maxDistance);
+    t.field("spatialBlend", &SoundEmitter::spatialBlend, FieldRange::clampedTo(0, 1));
+    t.field("minDistance", &SoundEmitter::minDistance, FieldRange::clampedTo(0, 1e6));
+    t.field("maxDistance", &SoundEmitter::maxDistance, FieldRange::clampedTo(0, 1e6));
     t.state("m_playing", &SoundEmitter::m_playing);
     t.state("m_paused", &SoundEmitter::m_paused);
     t.state("m_time", &SoundEmitter::m_time);

@@ -66,6 +66,7 @@ private:
     friend class AudioWorld;
     void PlayOneShotNamed(std::string_view clipName);
     void sanitiseAuthored();
+    void checkFields(FieldCheck& check);
 
     SoundClip* m_clip = nullptr;
     float m_volume = 1.0f;

@@ -584,6 +584,39 @@ void scareSting(Buf& b, Ctx& c) {
     for (size_t i = 0; i < b.size(); ++i) b[i] = dry[i] + 0.35f * wet[i];
 }
 
+// The catch: a ragged breath in, then a shriek of two voices a tritone apart that climbs,
+// breaks and rasps through a throat's formants, into the room.
+void monsterScream(Buf& b, Ctx& c) {
+    Buf dry(b.size(), 0.0f);
+    const float len = c.length;
+    const float onset = 0.12f;
+    addNoiseHump(dry, c, 0.0f, onset, 0.25f, Biquad::make(BK::Bandpass, c.sr, 1800.0f * c.pitch, 1.2f));
+    Biquad f1 = Biquad::make(BK::Bandpass, c.sr, 900.0f * c.pitch, 2.5f);
+    Biquad f2 = Biquad::make(BK::Bandpass, c.sr, 1500.0f * c.pitch, 3.0f);
+    Biquad f3 = Biquad::make(BK::Bandpass, c.sr, 3100.0f * c.pitch, 5.0f);
+    Biquad rasp = Biquad::make(BK::Highpass, c.sr, 1200.0f, 0.7f);
+    Wander jitter(c.rng, c.sr, 30.0f);
+    float a = 0, d = 0;
+    const size_t n = std::min(dry.size(), c.index(len));
+    for (size_t i = c.index(onset); i < n; ++i) {
+        const float t = c.time(i) - onset, x = t / (len - onset);
+        // Up fast, a crack near the top, then sagging as the breath runs out.
+        const float contour = 0.62f + 0.38f * std::min(1.0f, t / 0.09f) + 0.12f * std::sin(kPi * std::min(1.0f, x * 1.6f)) -
+                              0.25f * x * x + (t > 0.32f && t < 0.4f ? 0.18f : 0.0f);
+        const float wobble = 1.0f + 0.035f * std::sin(kTwoPi * 7.5f * t) + 0.05f * jitter();
+        const float f0 = 560.0f * c.pitch * contour * wobble;
+        a += f0 / c.sr;
+        d += f0 * 1.4142f / c.sr;
+        float src = saw(a) + 0.6f * saw(d);
+        src += c.rng.bipolar() * (0.5f + 0.5f * saw(a));
+        const float shaped = f1(src) + 0.9f * f2(src) + 0.45f * f3(src) + 0.3f * rasp(c.rng.bipolar()) * std::abs(saw(a));
+        const float env = std::min(1.0f, t / 0.03f) * std::min(1.0f, (len - onset - t) / 0.5f);
+        dry[i] += std::tanh(2.6f * shaped * env) * 0.85f;
+    }
+    Buf wet = reverb(dry, c.sr, 1.1f, 0.35f, 0.015f);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = dry[i] * 0.8f + 0.3f * wet[i];
+}
+
 void impact(Buf& b, Ctx& c) {
     addThump(b, c, 0.005f, 85, 55, 0.08f, 1.0f);
     addModes(b, c, 0.005f, {{140, 0.1f, 1.0f}, {330, 0.07f, 0.6f}, {610, 0.05f, 0.4f}, {1200, 0.03f, 0.25f}}, 0.5f, 0.05f);
@@ -606,6 +639,132 @@ void leverPull(Buf& b, Ctx& c) {
     addThump(b, c, 0.7f, 110, 70, 0.08f, 0.9f);
     addModes(b, c, 0.7f, {{600, 0.1f, 1.0f}, {1150, 0.08f, 0.6f}, {1900, 0.06f, 0.4f}}, 0.5f, 0.03f);
     addNoiseBurst(b, c, 0.7f, 0.03f, 0.5f, Biquad::make(BK::Lowpass, c.sr, 3000.0f, 0.7f));
+}
+
+// One rap of knuckles on a wooden door: the knock itself, the panel ringing, the frame.
+void addRap(Buf& b, Ctx& c, float t0, float gain) {
+    addThump(b, c, t0, 120, 85, 0.035f, gain);
+    addModes(b, c, t0, {{165, 0.07f, 1.0f}, {380, 0.05f, 0.7f}, {730, 0.03f, 0.45f}, {1280, 0.018f, 0.3f}}, gain * 0.7f, 0.04f);
+    addNoiseBurst(b, c, t0, 0.01f, gain * 0.5f, Biquad::make(BK::Lowpass, c.sr, 2200.0f * c.pitch, 0.8f));
+}
+
+// Two raps per loop, a quarter and a little over a half of the way in: the beat of a fist
+// that knocks and knocks.
+void doorKnock(Buf& b, Ctx& c) {
+    addRap(b, c, 0.22f * c.length, 1.0f);
+    addRap(b, c, 0.61f * c.length, 0.85f);
+}
+
+// A cry far off down the corridors: a voice gliding up and breaking down again through
+// the vowel "ah", mostly heard as its echo.
+void scream(Buf& b, Ctx& c) {
+    const float len = c.length * 0.55f;
+    Biquad f1 = Biquad::make(BK::Bandpass, c.sr, 820.0f * c.pitch, 5.0f);
+    Biquad f2 = Biquad::make(BK::Bandpass, c.sr, 1250.0f * c.pitch, 6.0f);
+    Biquad f3 = Biquad::make(BK::Bandpass, c.sr, 2900.0f * c.pitch, 8.0f);
+    Wander jitter(c.rng, c.sr, 18.0f);
+    Buf dry(b.size(), 0.0f);
+    float phase = 0;
+    for (size_t i = 0; i < std::min(b.size(), c.index(len)); ++i) {
+        const float t = c.time(i), x = t / len;
+        const float contour = x < 0.25f ? 0.6f + 1.6f * x : 1.0f - 0.45f * (x - 0.25f);
+        const float f0 = 620.0f * c.pitch * contour * (1.0f + 0.035f * std::sin(kTwoPi * 6.0f * t) + 0.03f * jitter());
+        phase += f0 / c.sr;
+        const float src = saw(phase) + 0.35f * c.rng.bipolar();
+        const float env = std::min(1.0f, t / 0.06f) * std::pow(std::max(0.0f, 1.0f - x), 0.6f);
+        dry[i] = std::tanh(2.0f * (f1(src) + 0.7f * f2(src) + 0.3f * f3(src)) * env);
+    }
+    Buf wet = reverb(dry, c.sr, 1.7f, 0.35f, 0.05f);
+    Biquad distance = Biquad::make(BK::Lowpass, c.sr, 3200.0f, 0.7f);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = distance(0.35f * dry[i] + wet[i]);
+}
+
+// A public-address announcement: a three-note chime, then a voice too muffled by the old
+// loudspeaker to be understood, syllables at the pace of speech.
+void announcement(Buf& b, Ctx& c) {
+    const float notes[3] = {784.0f, 659.3f, 523.3f};
+    for (int n = 0; n < 3; ++n) {
+        const float t0 = 0.05f + 0.42f * static_cast<float>(n);
+        addModes(b, c, t0, {{notes[n], 0.5f, 1.0f}, {notes[n] * 2.0f, 0.25f, 0.35f}, {notes[n] * 3.01f, 0.12f, 0.15f}}, 0.5f);
+    }
+    const float voiceStart = 1.5f, voiceEnd = c.length - 0.4f;
+    Biquad band = Biquad::make(BK::Bandpass, c.sr, 1100.0f * c.pitch, 0.9f);
+    Biquad formant = Biquad::make(BK::Bandpass, c.sr, 600.0f * c.pitch, 2.5f);
+    Biquad horn = Biquad::make(BK::Highpass, c.sr, 350.0f, 0.7f);
+    Wander intonation(c.rng, c.sr, 1.5f);
+    Wander syllables(c.rng, c.sr, 4.5f);
+    float phase = 0;
+    for (size_t i = c.index(voiceStart); i < std::min(b.size(), c.index(voiceEnd)); ++i) {
+        const float t = c.time(i);
+        phase += 125.0f * c.pitch * (1.0f + 0.12f * intonation()) / c.sr;
+        const float buzz = saw(phase) + 0.2f * c.rng.bipolar();
+        const float syllable = std::max(0.0f, syllables());
+        const float env = hump(t, voiceStart, voiceEnd - voiceStart, 0.3f) * syllable;
+        b[i] += 0.9f * std::tanh(3.0f * horn(band(buzz) + 0.6f * formant(buzz))) * env;
+    }
+}
+
+// A door handle tried and shaken: the latch clacking against its strike plate, faster and
+// harder, then let go.
+void handleRattle(Buf& b, Ctx& c) {
+    float t = 0.04f;
+    for (int i = 0; i < 9; ++i) {
+        const float g = 0.5f + 0.5f * std::min(1.0f, static_cast<float>(i) / 5.0f);
+        addMetalClick(b, c, t, c.rng.range(1500.0f, 1900.0f), g);
+        addThump(b, c, t + 0.005f, 170, 130, 0.02f, g * 0.5f);
+        addModes(b, c, t, {{210, 0.05f, 1.0f}, {470, 0.03f, 0.5f}}, g * 0.25f, 0.05f);
+        t += std::max(0.055f, 0.12f - 0.008f * static_cast<float>(i)) * (0.85f + 0.3f * c.rng.uniform());
+    }
+    addMetalClick(b, c, t + 0.12f, 1300, 0.7f);
+}
+
+// A vending mechanism: a small motor winding up, gears rattling, then the card dropping
+// into the tray with a click.
+void dispense(Buf& b, Ctx& c) {
+    const float motorEnd = 0.7f * c.length;
+    Biquad whine = Biquad::make(BK::Bandpass, c.sr, 900.0f * c.pitch, 3.0f);
+    float phase = 0;
+    for (size_t i = 0; i < std::min(b.size(), c.index(motorEnd)); ++i) {
+        const float t = c.time(i), x = t / motorEnd;
+        phase += (60.0f + 50.0f * std::min(1.0f, x * 3.0f)) * c.pitch / c.sr;
+        const float gears = c.rng.uniform() < 90.0f / c.sr ? c.rng.bipolar() * 3.0f : 0.0f;
+        b[i] += 0.35f * hump(t, 0.0f, motorEnd, 0.4f) * (whine(saw(phase)) * 1.5f + gears);
+    }
+    addMetalClick(b, c, motorEnd + 0.02f, 2300, 0.6f);
+    addModes(b, c, motorEnd + 0.08f, {{1900, 0.02f, 1.0f}, {3100, 0.012f, 0.5f}}, 0.3f);
+    addNoiseBurst(b, c, motorEnd + 0.08f, 0.02f, 0.3f, Biquad::make(BK::Highpass, c.sr, 2000.0f, 0.7f));
+}
+
+// A few notes of an old upright piano, slow and out of tune, as if a finger wandered down
+// the keys: each note its stretched partials, a hammer's knock and a long decay.
+void pianoPhrase(Buf& b, Ctx& c) {
+    const float notes[5] = {659.3f, 622.3f, 523.3f, 493.9f, 329.6f};
+    const float times[5] = {0.05f, 0.75f, 1.5f, 2.45f, 3.5f};
+    for (int n = 0; n < 5; ++n) {
+        const float f = notes[n] * (1.0f + 0.012f * c.rng.bipolar());
+        const float decay = n == 4 ? 1.6f : 0.9f;
+        addModes(b, c, times[n],
+                 {{f, decay, 1.0f}, {f * 1.003f, decay * 0.9f, 0.6f}, {f * 2.01f, decay * 0.5f, 0.45f},
+                  {f * 3.03f, decay * 0.3f, 0.25f}, {f * 4.07f, decay * 0.2f, 0.12f}},
+                 0.35f);
+        addNoiseBurst(b, c, times[n], 0.006f, 0.15f, Biquad::make(BK::Bandpass, c.sr, 2500.0f * c.pitch, 1.0f));
+    }
+    Buf wet = reverb(b, c.sr, 1.2f, 0.4f, 0.02f);
+    for (size_t i = 0; i < b.size(); ++i) b[i] += 0.3f * wet[i];
+}
+
+// A box of glass falling: the thump of the box on the floor and the vials inside breaking
+// and skittering.
+void crash(Buf& b, Ctx& c) {
+    addThump(b, c, 0.01f, 95, 55, 0.06f, 1.0f);
+    addNoiseBurst(b, c, 0.01f, 0.05f, 0.8f, Biquad::make(BK::Lowpass, c.sr, 1500.0f * c.pitch, 0.8f));
+    for (int k = 0; k < 14; ++k) {
+        const float t0 = 0.012f + 0.5f * c.rng.uniform() * c.rng.uniform();
+        const float f = c.rng.range(2400.0f, 6500.0f);
+        const float g = 0.35f * (1.0f - t0);
+        addModes(b, c, t0, {{f, 0.03f, 1.0f}, {f * 1.47f, 0.02f, 0.6f}, {f * 2.3f, 0.012f, 0.4f}}, g, 0.02f);
+        addNoiseBurst(b, c, t0, 0.004f, g * 0.8f, Biquad::make(BK::Highpass, c.sr, 3500.0f, 0.7f));
+    }
 }
 
 using Generator = void (*)(Buf&, Ctx&);
@@ -646,9 +805,17 @@ const Entry kSounds[] = {
     {{"drone3", 12.0f, true, "music: metallic beating"}, drone, 3},
     {{"drone4", 12.0f, true, "music: a heartbeat under a pad"}, drone, 4},
     {{"scare_sting", 3.2f, false, "the scare"}, scareSting, 0},
+    {{"monster_scream", 2.0f, false, "the monster screaming as it catches"}, monsterScream, 0},
     {{"impact", 0.7f, false, "something knocked over"}, impact, 0},
     {{"button", 0.15f, false, "a button pressed"}, buttonPress, 0},
     {{"lever", 1.0f, false, "a lever thrown"}, leverPull, 0},
+    {{"door_knock", 0.9f, true, "a fist knocking on a wooden door"}, doorKnock, 0},
+    {{"scream", 3.2f, false, "a cry far off"}, scream, 0},
+    {{"announcement", 4.6f, false, "a chime and a muffled announcement"}, announcement, 0},
+    {{"handle_rattle", 1.2f, false, "a door handle tried and shaken"}, handleRattle, 0},
+    {{"dispense", 1.0f, false, "a card dispensed into a tray"}, dispense, 0},
+    {{"piano_phrase", 5.2f, false, "a few notes of an out-of-tune piano"}, pianoPhrase, 0},
+    {{"crash", 0.8f, false, "a box of glass falling and breaking"}, crash, 0},
 };
 
 const Entry* findEntry(std::string_view name) {

@@ -1,8 +1,9 @@
 #pragma once
-// Procedural synthesis of every sound the game plays: steps, breathing, the monster, doors,
-// items, cameras, lamps, clocks, music drones and the scare sting. Each sound is a small
-// generator of mono float samples; the same name and parameters give the same samples,
-// bit for bit, on every run.
+// Procedural synthesis of every sound the game plays: steps, breathing, the monster (its
+// call, steps and scream), doors and knocks on them, items, cameras, lamps, clocks, music
+// drones, a piano, an announcement, a cry, things falling, and the scare sting. Each sound
+// is a small generator of mono float samples; the same name and parameters give the same
+// samples, bit for bit, on every run.
 
 #include <cstdint>
 #include <span>

@@ -17,6 +17,7 @@
 namespace gloam {
 
 class ComponentType;
+class FieldCheck;  // a component type's check of its loaded fields (scene/Registry.h)
 class Runtime;
 class Collider;
 struct Collision;

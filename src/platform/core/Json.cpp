@@ -1,5 +1,7 @@
 #include "platform/core/Json.h"
 
+#include "platform/core/Utf8.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -8,7 +10,21 @@ namespace gloam {
 std::string JsonWriter::escape(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 2);
-    for (unsigned char c : s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            // Bytes that are not UTF-8 (a file or a value from outside) would make the whole
+            // document unreadable; each one becomes U+FFFD, the replacement character.
+            const size_t n = utf8::sequenceLength(s, i);
+            if (n == 0) {
+                out += "\\ufffd";
+                ++i;
+            } else {
+                out.append(s.substr(i, n));
+                i += n;
+            }
+            continue;
+        }
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -24,6 +40,7 @@ std::string JsonWriter::escape(std::string_view s) {
                     out += static_cast<char>(c);
                 }
         }
+        ++i;
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A small streaming JSON writer for the state dump: objects, arrays, strings with escapes,
-// and numbers (NaN and infinities are written as null so the file always parses).
+// and numbers (NaN and infinities are written as null, bytes that are not UTF-8 as U+FFFD,
+// so the file always parses).
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #pragma once
 // Leveled log lines to stderr (and a log file when one is opened), with a ring of the last
-// lines kept for the state dump. Messages of the game's own are written exactly as given.
+// lines kept for the state dump. Messages of the game's own are written exactly as given;
+// on stderr and in the file each line starts with the seconds since the process started.
 
 #include <fmt/format.h>
 
@@ -34,9 +35,17 @@ void debug(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) 
     write(Level::Debug, tag, fmt::format(f, std::forward<Args>(args)...));
 }
 
-// Also append every line to this file (the data directory's gloam.log).
+// Also writes every line to this file (the data directory's gloam.log). The file is kept to
+// the last few runs: opening moves the earlier files along (PATH -> PATH.1 -> ... ->
+// PATH.<kKeptRuns>, the oldest dropped), and a run whose file reaches kMaxFileBytes moves it
+// along the same way and goes on in a fresh one. Only a regular file is used: a FIFO or
+// other special file at PATH is left alone (it could block the game) with a line on stderr.
+inline constexpr int kKeptRuns = 3;
+inline constexpr long kMaxFileBytes = 4L * 1024 * 1024;
 void openFile(const std::string& path);
 void closeFile();
+// The file lines are written to, or "" when there is none.
+std::string filePath();
 void setMinimumLevel(Level level);
 // Lines below this level are not printed to stderr (still kept in the ring and the file).
 void setQuiet(bool quiet);

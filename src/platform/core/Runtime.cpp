@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/render/Brightness.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Texts.h"
@@ -22,9 +23,15 @@ Runtime::Runtime(RuntimeOptions options)
     if (m_options.dataDir.empty()) {
         m_settings = SettingsStore::openInMemory();
     } else {
-        m_settings = SettingsStore::open(m_options.dataDir + "/settings.db");
+        // The log first, so what opening the store finds is in the file too.
         log::openFile(m_options.dataDir + "/gloam.log");
+        if (const std::string path = log::filePath(); !path.empty())
+            log::info("log", "writing to {} (the {} runs before in {}.1 to {}.{})", path, log::kKeptRuns, path, path,
+                      log::kKeptRuns);
+        m_settings = SettingsStore::open(m_options.dataDir + "/settings.db");
     }
+    m_displayGamma = Brightness::read(*m_settings);
+    m_input->bindings().load(*m_settings);
     m_services = std::make_unique<Services>(*this);
     m_scenes = std::make_unique<SceneManager>(*this);
 }
@@ -52,6 +59,17 @@ void Runtime::setListenerVolume(float volume) {
         return;
     }
     m_listenerVolume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+void Runtime::setDisplayGamma(float gamma) {
+    if (!std::isfinite(gamma)) {
+        log::warn("render", "brightness {} refused; it stays {}", gamma, m_displayGamma);
+        return;
+    }
+    const float usable = Brightness::usable(gamma);
+    if (usable != gamma)
+        log::warn("render", "brightness {} is outside {}..{}; using {}", gamma, Brightness::kMin, Brightness::kMax, usable);
+    m_displayGamma = usable;
 }
 
 void Runtime::step(float dt) {

@@ -66,6 +66,11 @@ public:
     float listenerVolume() const { return m_listenerVolume; }
     void setListenerVolume(float volume);
 
+    // The brightness of the 3-D view, a gamma exponent 1..2.5 (render/Brightness.h): taken from
+    // the settings store when it opens; NaN is refused and values outside clamped, with a log line.
+    float displayGamma() const { return m_displayGamma; }
+    void setDisplayGamma(float gamma);
+
     // One whole frame of `dt` real seconds (clamped to a sane range with a log line).
     void step(float dt);
     // Called in the input phase of every frame (input scripts, tests).
@@ -90,6 +95,7 @@ private:
     FrameBackend* m_backend = nullptr;
     double m_fixedAccumulator = 0;
     float m_listenerVolume = 1.0f;
+    float m_displayGamma = 1.0f;
     bool m_quitRequested = false;
 };
 

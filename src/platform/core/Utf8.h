@@ -1,7 +1,10 @@
 #pragma once
-// Reading UTF-8 one code point at a time. Bad input never stops the reader: every byte that
-// does not begin a well-formed sequence, and every sequence cut short, reads as one
-// U+FFFD REPLACEMENT CHARACTER, and the reader always moves on by at least one byte.
+// UTF-8 for text that comes from outside (scene files, store values, log lines, language
+// tables), in the strict form only: no overlong encodings, no UTF-16 surrogates and nothing
+// past U+10FFFF. Checks say where the first bad byte is; reading one code point at a time
+// never stops on bad input: every byte that does not begin a well-formed sequence, and every
+// sequence cut short, reads as one U+FFFD REPLACEMENT CHARACTER, and the reader always moves
+// on by at least one byte.
 
 #include <cstddef>
 #include <string_view>
@@ -9,6 +12,13 @@
 namespace gloam::utf8 {
 
 inline constexpr char32_t kReplacement = 0xFFFD;
+
+// The length of the well-formed sequence starting at `at` (1 to 4 bytes), or 0 when the bytes
+// there are not one.
+size_t sequenceLength(std::string_view text, size_t at);
+
+// Where the first byte that is not part of a well-formed sequence is; npos when all is UTF-8.
+size_t firstInvalid(std::string_view text);
 
 // The code point that starts at `pos`, moving `pos` past it. `pos` must be below text.size().
 // Overlong forms, surrogates (U+D800..U+DFFF), values above U+10FFFF and stray

@@ -158,6 +158,38 @@ bool Input::keyDown(std::string_view name) const {
     return false;
 }
 
+void Input::beginBindingCapture(InputBindings::Device device) {
+    m_bindingCapture = BindingCapture::Waiting;
+    m_bindingCaptureDevice = device;
+    m_bindingCaptured.clear();
+}
+
+void Input::offerBindingPress(InputBindings::Device device, std::string_view name) {
+    using Device = InputBindings::Device;
+    if (m_bindingCapture != BindingCapture::Waiting) return;
+    if ((device == Device::Key && name == "Escape") || (device == Device::Pad && name == "back")) {
+        cancelBindingCapture();
+        return;
+    }
+    if (device == Device::Key && name == "Delete") {
+        m_bindingCaptured.clear();
+        m_bindingCapture = BindingCapture::Taken;
+        return;
+    }
+    if (device != m_bindingCaptureDevice || name.empty() || InputBindings::reserved(device, name)) return;
+    m_bindingCaptured = device == Device::Key ? InputBindings::canonical(name) : name;
+    m_bindingCapture = BindingCapture::Taken;
+}
+
+void Input::cancelBindingCapture() {
+    if (m_bindingCapture == BindingCapture::Waiting) m_bindingCapture = BindingCapture::Cancelled;
+}
+
+void Input::endBindingCapture() {
+    m_bindingCapture = BindingCapture::Idle;
+    m_bindingCaptured.clear();
+}
+
 void Input::useMode(InputMode mode) {
     if (m_modePinned || mode == m_mode) return;
     m_mode = mode;
@@ -189,6 +221,42 @@ void Input::endFrame() {
         if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vec2(0.0f);
     }
+}
+
+void Input::captureState(State& out) const {
+    out.axes = m_axes;
+    out.buttons = m_buttons;
+    out.keys = m_keys;
+    out.touches = m_touches;
+    out.mousePosition = m_mousePosition;
+    out.mouseDelta = m_mouseDelta;
+    std::copy(std::begin(m_mouse), std::end(m_mouse), out.mouse);
+    std::copy(std::begin(m_mouseDown), std::end(m_mouseDown), out.mouseDown);
+    std::copy(std::begin(m_mouseUp), std::end(m_mouseUp), out.mouseUp);
+    out.cursorLocked = m_cursorLocked;
+    out.mode = m_mode;
+    out.modePinned = m_modePinned;
+    out.modeChanges = m_modeChanges;
+    out.focusLost = m_focusLost;
+    out.screenSize = m_screenSize;
+}
+
+void Input::restoreState(const State& state) {
+    m_axes = state.axes;
+    m_buttons = state.buttons;
+    m_keys = state.keys;
+    m_touches = state.touches;
+    m_mousePosition = state.mousePosition;
+    m_mouseDelta = state.mouseDelta;
+    std::copy(std::begin(state.mouse), std::end(state.mouse), m_mouse);
+    std::copy(std::begin(state.mouseDown), std::end(state.mouseDown), m_mouseDown);
+    std::copy(std::begin(state.mouseUp), std::end(state.mouseUp), m_mouseUp);
+    m_cursorLocked = state.cursorLocked;
+    m_mode = state.mode;
+    m_modePinned = state.modePinned;
+    m_modeChanges = state.modeChanges;
+    m_focusLost = state.focusLost;
+    m_screenSize = state.screenSize;
 }
 
 }  // namespace gloam

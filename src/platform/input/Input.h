@@ -4,6 +4,7 @@
 // cursor lock, the input mode (touch or desktop) and the loss of the window's focus.
 
 #include "platform/core/Types.h"
+#include "platform/input/InputBindings.h"
 
 #include <cstdint>
 #include <string>
@@ -86,6 +87,28 @@ public:
     bool keyHeld(std::string_view name) const;
     bool keyDown(std::string_view name) const;
 
+    // The player's keys and controller buttons for the actions of play; the devices read them
+    // at every press.
+    InputBindings& bindings() { return m_bindings; }
+    const InputBindings& bindings() const { return m_bindings; }
+
+    // Catching the next key or controller button for a binding place. While it waits, the
+    // devices do nothing with a press but offer it here (a release still releases), so the
+    // key that is being bound neither pauses nor presses a button. Escape, or a controller's
+    // Back, cancels; Delete takes "nothing" (an empty place); a press of the other device
+    // and a key that cannot be bound are passed over.
+    enum class BindingCapture : uint8_t { Idle, Waiting, Taken, Cancelled };
+    void beginBindingCapture(InputBindings::Device device);
+    void offerBindingPress(InputBindings::Device device, std::string_view name);
+    void cancelBindingCapture();
+    // Back to Idle once the reader has taken the result.
+    void endBindingCapture();
+    BindingCapture bindingCaptureState() const { return m_bindingCapture; }
+    bool capturingBinding() const { return m_bindingCapture == BindingCapture::Waiting; }
+    InputBindings::Device bindingCaptureDevice() const { return m_bindingCaptureDevice; }
+    // What was taken (empty: the place is to be emptied).
+    std::string_view bindingCaptured() const { return m_bindingCaptured; }
+
     // Screen size in pixels (for the interface and camera rays).
     Vec2 screenSize() const { return m_screenSize; }
     void setScreenSize(Vec2 s) { m_screenSize = s; }
@@ -93,7 +116,6 @@ public:
     // Frame boundary: "this frame" flags clear, ended touches drop, deltas reset.
     void endFrame();
 
-private:
     struct Axis {
         std::string name;
         float value = 0;
@@ -105,6 +127,30 @@ private:
         bool up = false;
         bool releaseAfterFrame = false;
     };
+    // Everything the devices, a script or the game put into the model, as it stands now:
+    // a recording keeps it frame by frame and a replay puts it back whole.
+    struct State {
+        std::vector<Axis> axes;
+        std::vector<Button> buttons;
+        std::vector<Button> keys;
+        std::vector<Touch> touches;
+        Vec2 mousePosition{0.0f};
+        Vec2 mouseDelta{0.0f};
+        bool mouse[3] = {};
+        bool mouseDown[3] = {};
+        bool mouseUp[3] = {};
+        bool cursorLocked = false;
+        InputMode mode = InputMode::Desktop;
+        bool modePinned = false;
+        uint32_t modeChanges = 0;
+        bool focusLost = false;
+        Vec2 screenSize{1280.0f, 720.0f};
+    };
+    // Copies into `out`, reusing its storage.
+    void captureState(State& out) const;
+    void restoreState(const State& state);
+
+private:
     Button* findButton(std::string_view name);
     const Button* findButton(std::string_view name) const;
     Button& button(std::string_view name);
@@ -123,6 +169,10 @@ private:
     bool m_modePinned = false;
     uint32_t m_modeChanges = 0;
     bool m_focusLost = false;
+    InputBindings m_bindings;
+    BindingCapture m_bindingCapture = BindingCapture::Idle;
+    InputBindings::Device m_bindingCaptureDevice = InputBindings::Device::Key;
+    std::string m_bindingCaptured;
     Vec2 m_screenSize{1280.0f, 720.0f};
 };
 

@@ -56,12 +56,12 @@ bool NavAgent::warp(Vec3 position) {
 }
 
 GLOAM_COMPONENT_BEGIN(NavAgent)
-    t.field("speed", &NavAgent::speed);
-    t.field("acceleration", &NavAgent::acceleration);
-    t.field("angularSpeed", &NavAgent::angularSpeed);
-    t.field("stoppingDistance", &NavAgent::stoppingDistance);
-    t.field("radius", &NavAgent::radius);
-    t.field("height", &NavAgent::height);
+    t.field("speed", &NavAgent::speed, FieldRange::within(0, 1000));
+    t.field("acceleration", &NavAgent::acceleration, FieldRange::within(0, 1e4));
+    t.field("angularSpeed", &NavAgent::angularSpeed, FieldRange::within(0, 1e5));
+    t.field("stoppingDistance", &NavAgent::stoppingDistance, FieldRange::within(0, 1e4));
+    t.field("radius", &NavAgent::radius, FieldRange::within(0, 100));
+    t.field("height", &NavAgent::height, FieldRange::within(0, 100));
     t.field("autoBraking", &NavAgent::autoBraking);
     t.state("destination", &NavAgent::m_destination);
     t.state("velocity", &NavAgent::m_velocity);

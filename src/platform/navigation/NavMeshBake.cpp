@@ -6,6 +6,7 @@
 #include "platform/scene/Document.h"
 #include "platform/scene/FieldCodecs.h"
 #include "platform/scene/LoadContext.h"
+#include "platform/scene/SceneFile.h"
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
@@ -160,15 +161,16 @@ bool sanitizeNavBakeSettings(NavBakeSettings& s) {
     return ok;
 }
 
-NavBakeSettings readNavBakeSettings(const Scene& scene) {
-    NavBakeSettings s;
-    const DocNode* section = scene.settingsSection("navigation");
-    if (!section || section->isNull()) return s;
-    LoadContext ctx(scene.name() + ".yaml", nullptr, scene.runtime().assets());
-    if (!section->isMap()) {
-        ctx.error(*section, "expected navigation settings as a map (agentRadius:, agentHeight:, ...)");
+namespace {
+
+// Reads a scene file's navigation settings into `s`, reporting what it cannot use (which then
+// keeps its default) through the context.
+void readNavigationSection(const DocNode& section, LoadContext& ctx, NavBakeSettings& s) {
+    if (section.isNull()) return;
+    if (!section.isMap()) {
+        ctx.error(section, "expected navigation settings as a map (agentRadius:, agentHeight:, ...)");
     } else {
-        for (const auto& [key, value] : section->entries()) {
+        for (const auto& [key, value] : section.entries()) {
             const std::string& k = key->scalar();
             const Range* range = nullptr;
             for (const Range& r : kRanges)
@@ -194,7 +196,25 @@ NavBakeSettings readNavBakeSettings(const Scene& scene) {
             }
         }
     }
-    for (const DocError& e : ctx.errors()) log::warn("navigation", "{}; the default stays", e.text());
+}
+
+[[maybe_unused]] const bool g_sectionRegistered = [] {
+    registerSettingsSection("navigation", [](const DocNode& section, LoadContext& ctx) {
+        NavBakeSettings unused;
+        readNavigationSection(section, ctx, unused);
+    });
+    return true;
+}();
+
+}  // namespace
+
+NavBakeSettings readNavBakeSettings(const Scene& scene) {
+    NavBakeSettings s;
+    if (const DocNode* section = scene.settingsSection("navigation")) {
+        // What the section holds that cannot be used was reported as the scene loaded.
+        LoadContext ctx(scene.name() + ".yaml", nullptr, scene.runtime().assets());
+        readNavigationSection(*section, ctx, s);
+    }
     sanitizeNavBakeSettings(s);
     return s;
 }

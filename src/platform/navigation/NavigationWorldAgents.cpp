@@ -24,6 +24,11 @@ namespace {
 
 constexpr float kArrivalTolerance = 0.01f;
 constexpr float kTurnSpeed = 0.05f;  // slower than this an agent keeps its heading
+// The share of its radius that an agent keeps clear of other agents. The mesh keeps it its
+// whole radius from walls, and what the bake leaves of a doorway or corridor twice an
+// agent's width is a strip a little narrower than one agent's width; with the whole radius
+// two agents that meet there press against each other for good.
+constexpr float kPassingShare = 0.8f;
 // Where a destination looks for the mesh: 2 m across, 4 m up or down.
 constexpr float kDestinationHalfExtents[3] = {2.0f, 4.0f, 2.0f};
 
@@ -84,7 +89,7 @@ Tuning tuningOf(NavAgent& a, uint8_t& warned, float maxRadius) {
 
 dtCrowdAgentParams paramsOf(const Tuning& t, float maxSpeed) {
     dtCrowdAgentParams p{};
-    p.radius = t.radius;
+    p.radius = t.radius * kPassingShare;
     p.height = t.height;
     p.maxAcceleration = t.acceleration;
     p.maxSpeed = maxSpeed;
@@ -303,7 +308,7 @@ void NavigationWorld::prepareStep(NavAgent& a, float h) {
         // The crowd starts easing in when the end of the path is this near.
         const int last = ag->ncorners - 1;
         bool lastStretch = last >= 0 && (ag->cornerFlags[last] & DT_STRAIGHTPATH_END) &&
-                           dtVdist2D(ag->npos, &ag->cornerVerts[last * 3]) <= 2.0f * t.radius;
+                           dtVdist2D(ag->npos, &ag->cornerVerts[last * 3]) <= 2.0f * ag->params.radius;
         if (lastStretch && last > 0) {
             float hitT = 0, normal[3];
             int visited = 0;

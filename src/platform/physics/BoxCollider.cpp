@@ -19,7 +19,7 @@ ColliderShape BoxCollider::shape() const {
 
 GLOAM_COMPONENT_BEGIN(BoxCollider)
     t.inherits<Collider>();
-    t.field("size", &BoxCollider::size);
+    t.field("size", &BoxCollider::size, FieldRange::within(0, 1e5));
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

@@ -26,8 +26,8 @@ ColliderShape CapsuleCollider::shape() const {
 
 GLOAM_COMPONENT_BEGIN(CapsuleCollider)
     t.inherits<Collider>();
-    t.field("radius", &CapsuleCollider::radius);
-    t.field("height", &CapsuleCollider::height);
+    t.field("radius", &CapsuleCollider::radius, FieldRange::within(0, 1e5));
+    t.field("height", &CapsuleCollider::height, FieldRange::within(0, 1e5));
     t.field("direction", &CapsuleCollider::direction);
 GLOAM_COMPONENT_END
 

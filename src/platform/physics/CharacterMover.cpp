@@ -204,11 +204,11 @@ Vec3 CharacterMover::slide(Vec3 from, Vec3 motion, bool horizontal, Probe& probe
 
 GLOAM_COMPONENT_BEGIN(CharacterMover)
     t.inherits<Collider>();
-    t.field("height", &CharacterMover::height);
-    t.field("radius", &CharacterMover::radius);
-    t.field("stepOffset", &CharacterMover::stepOffset);
-    t.field("slopeLimit", &CharacterMover::slopeLimit);
-    t.field("skinWidth", &CharacterMover::skinWidth);
+    t.field("height", &CharacterMover::height, FieldRange::within(0, 100));
+    t.field("radius", &CharacterMover::radius, FieldRange::within(0, 100));
+    t.field("stepOffset", &CharacterMover::stepOffset, FieldRange::within(0, 100));
+    t.field("slopeLimit", &CharacterMover::slopeLimit, FieldRange::clampedTo(0, 90));
+    t.field("skinWidth", &CharacterMover::skinWidth, FieldRange::within(0, 10));
     t.state("m_velocity", &CharacterMover::m_velocity);
     t.state("m_grounded", &CharacterMover::m_grounded);
 GLOAM_COMPONENT_END

@@ -114,7 +114,7 @@ void Collider::collectTriangles(std::vector<Vec3>& vertices, std::vector<int>& i
 
 GLOAM_COMPONENT_BEGIN(Collider)
     t.field("isTrigger", &Collider::isTrigger);
-    t.field("center", &Collider::center);
+    t.field("center", &Collider::center, FieldRange::within(-1e5, 1e5));
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

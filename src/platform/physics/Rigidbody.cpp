@@ -22,9 +22,9 @@ void Rigidbody::onDisable() {
 }
 
 GLOAM_COMPONENT_BEGIN(Rigidbody)
-    t.field("mass", &Rigidbody::mass);
-    t.field("drag", &Rigidbody::drag);
-    t.field("angularDrag", &Rigidbody::angularDrag);
+    t.field("mass", &Rigidbody::mass, FieldRange::within(0, 1e6));
+    t.field("drag", &Rigidbody::drag, FieldRange::within(0, 1e6));
+    t.field("angularDrag", &Rigidbody::angularDrag, FieldRange::within(0, 1e6));
     t.field("useGravity", &Rigidbody::useGravity);
     t.field("isKinematic", &Rigidbody::isKinematic);
     t.field("velocity", &Rigidbody::velocity);

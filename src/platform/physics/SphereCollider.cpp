@@ -19,7 +19,7 @@ ColliderShape SphereCollider::shape() const {
 
 GLOAM_COMPONENT_BEGIN(SphereCollider)
     t.inherits<Collider>();
-    t.field("radius", &SphereCollider::radius);
+    t.field("radius", &SphereCollider::radius, FieldRange::within(0, 1e5));
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

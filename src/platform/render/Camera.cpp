@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/FieldCodecs.h"
 
+#include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -116,10 +117,17 @@ Camera* mainCamera(const Scene& scene) {
     return found.tagged ? found.tagged : found.lowest;
 }
 
+void Camera::checkFields(FieldCheck& check) {
+    if (farClip <= nearClip)
+        check.warn("farClip", fmt::format("Camera farClip {} is not beyond its nearClip {}; drawing moves it just beyond",
+                                          farClip, nearClip));
+}
+
 GLOAM_COMPONENT_BEGIN(Camera)
-    t.field("fieldOfView", &Camera::fieldOfView);
-    t.field("nearClip", &Camera::nearClip);
-    t.field("farClip", &Camera::farClip);
+    t.check(&Camera::checkFields);
+    t.field("fieldOfView", &Camera::fieldOfView, FieldRange::clampedTo(1, 179));
+    t.field("nearClip", &Camera::nearClip, FieldRange::within(0.001, 1e5));
+    t.field("farClip", &Camera::farClip, FieldRange::within(0.001, 1e7));
     t.field("depth", &Camera::depth);
     t.field("cullingMask", &Camera::cullingMask);
     t.field("overlayLayers", &Camera::overlayLayers);

@@ -50,6 +50,9 @@ public:
     float safeFieldOfView() const;
     float safeNear() const;
     float safeFar() const;
+
+private:
+    void checkFields(FieldCheck& check);
 };
 
 // The scene's main camera: the first enabled camera, in hierarchy order, on an active object

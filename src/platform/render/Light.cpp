@@ -17,9 +17,9 @@ float Light::safeSpotAngle() const { return std::isfinite(spotAngle) ? std::clam
 GLOAM_COMPONENT_BEGIN(Light)
     t.field("type", &Light::lightType);
     t.field("color", &Light::color);
-    t.field("intensity", &Light::intensity);
-    t.field("range", &Light::range);
-    t.field("spotAngle", &Light::spotAngle);
+    t.field("intensity", &Light::intensity, FieldRange::within(0, 1e4));
+    t.field("range", &Light::range, FieldRange::within(0, 1e5));
+    t.field("spotAngle", &Light::spotAngle, FieldRange::clampedTo(1, 179));
     t.field("castShadows", &Light::castShadows);
 GLOAM_COMPONENT_END
 

@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::string_view kEmission = "_EMISSION";
 
-const EnumName kBlendNames[] = {
-    {"opaque", static_cast<int>(BlendMode::Opaque)},
-    {"alpha", static_cast<int>(BlendMode::Alpha)},
-    {"additive", static_cast<int>(BlendMode::Additive)},
-};
-
 void loadMaterialDeclaration(const DocNode& decl, LoadContext& ctx) {
     const size_t errorsBefore = ctx.errors().size();
     std::string name;
@@ -41,8 +35,11 @@ void loadMaterialDeclaration(const DocNode& decl, LoadContext& ctx) {
         }
     }
     if (const DocNode* n = decl.get("blend")) {
-        int value = 0;
-        if (codec::readEnum(*n, ctx, kBlendNames, "blend", value)) m->blend = static_cast<BlendMode>(value);
+        static const EnumName kBlends[] = {{"opaque", static_cast<int>(BlendMode::Opaque)},
+                                           {"alpha", static_cast<int>(BlendMode::Alpha)},
+                                           {"additive", static_cast<int>(BlendMode::Additive)}};
+        int blend = 0;
+        if (codec::readEnum(*n, ctx, kBlends, "blend mode", blend)) m->blend = static_cast<BlendMode>(blend);
     }
     if (const DocNode* n = decl.get("keywords")) {
         std::vector<std::string> words;

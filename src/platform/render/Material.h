@@ -15,12 +15,11 @@
 // loads, so a keyword switched on in one scene is still on in the next until switched off.
 // The emission colour glows only while the keyword "_EMISSION" is enabled.
 //
-// Blended materials are drawn after every opaque object, farthest first, without writing
-// depth, and throw no shadows. An alpha material (glass, cobwebs, a dirty window) is lit
-// like any other and covers what lies behind it by its alpha (the colour's times the
-// texture's). An additive one (a lamp's glow, dust in its light) is not lit: it adds its
-// colour and emission, times that alpha, fading where its surface turns edge-on to the eye
-// and with distance into the fog.
+// Blended materials are drawn after everything opaque, without hiding what lies behind
+// them, and throw no shadows: alpha ones farthest first, their back faces before their
+// front ones, their texture's and colour's alpha the share they cover; additive ones add
+// their colour and emission unlit (times that alpha) to what is there, fading where their
+// surface turns edge-on to the eye and into the fog: glows for lamps, dust in their light.
 
 #include "platform/core/Types.h"
 #include "platform/scene/Assets.h"
@@ -47,7 +46,6 @@ public:
     Vec2 tiling{1, 1};
     Color emissionColor{0, 0, 0, 1};
     BlendMode blend = BlendMode::Opaque;
-    bool blended() const { return blend != BlendMode::Opaque; }
 
     void enableKeyword(std::string_view keyword);
     void disableKeyword(std::string_view keyword);

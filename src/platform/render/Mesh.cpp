@@ -1,5 +1,7 @@
 #include "platform/render/Mesh.h"
 
+#include "platform/animation/Skeleton.h"
+
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -169,6 +171,7 @@ const bool g_registered = [] {
 Mesh::Mesh(std::string name) : Asset(std::move(name)), m_id(g_nextMeshId.fetch_add(1)) {}
 
 Mesh::Bounds Mesh::bounds() const {
+    if (hasPoseBounds) return poseBounds;
     if (positions.empty()) return {};
     Bounds b{positions[0], positions[0]};
     for (const Vec3& p : positions) {
@@ -192,6 +195,28 @@ std::string Mesh::problem() const {
         if (indices[i] >= positions.size())
             return "index " + std::to_string(i) + " is " + std::to_string(indices[i]) + ", past its " +
                    std::to_string(positions.size()) + " positions";
+    return skinProblem();
+}
+
+std::string Mesh::skinProblem() const {
+    if (joints.empty() && weights.empty()) return {};
+    if (joints.size() != positions.size() || weights.size() != positions.size())
+        return std::to_string(joints.size()) + " bone sets and " + std::to_string(weights.size()) + " weights for " +
+               std::to_string(positions.size()) + " positions";
+    if (!skeleton) return "it has bone weights but no skeleton";
+    for (size_t i = 0; i < joints.size(); ++i) {
+        float sum = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float w = weights[i][k];
+            if (!std::isfinite(w) || w < 0) return "vertex " + std::to_string(i) + " has a weight that is no share";
+            if (w > 0 && joints[i][k] >= skeleton->boneCount())
+                return "vertex " + std::to_string(i) + " names bone " + std::to_string(joints[i][k]) + " of the " +
+                       std::to_string(skeleton->boneCount()) + " of skeleton '" + skeleton->name() + "'";
+            sum += w;
+        }
+        if (std::abs(sum - 1.0f) > 1e-3f)
+            return "the weights of vertex " + std::to_string(i) + " sum to " + std::to_string(sum) + ", not 1";
+    }
     return {};
 }
 

@@ -20,6 +20,9 @@
 //
 // After editing the arrays of a mesh, call markChanged(): the renderer uploads again and
 // mesh colliders rebuild when the version moves.
+//
+// A skinned mesh also names up to four bones of its skeleton per vertex, with weights that
+// sum to 1 (SkinnedMeshRenderer draws it posed by those bones).
 
 #include "platform/core/Types.h"
 #include "platform/scene/Assets.h"
@@ -31,6 +34,8 @@
 #include <vector>
 
 namespace gloam {
+
+class Skeleton;
 
 class Mesh : public Asset {
 public:
@@ -44,6 +49,12 @@ public:
     std::vector<Vec2> uvs;      // empty, or one per position
     std::vector<uint32_t> indices;
 
+    // Skinning: empty, or one entry per position.
+    std::vector<glm::u8vec4> joints;  // bone indices into `skeleton`
+    std::vector<Vec4> weights;        // their shares, summing to 1
+    const Skeleton* skeleton = nullptr;
+    bool skinned() const { return !joints.empty(); }
+
     size_t vertexCount() const { return positions.size(); }
     size_t triangleCount() const { return indices.size() / 3; }
 
@@ -51,12 +62,17 @@ public:
         Vec3 min{0.0f};
         Vec3 max{0.0f};
     };
-    // The box around all positions; zero when there are none.
+    // A box that holds the mesh in every pose it is drawn in, for meshes whose vertices move
+    // (skinned ones); bounds() answers with it when it is set.
+    Bounds poseBounds;
+    bool hasPoseBounds = false;
+    // The box around all positions (or the pose box when set); zero when there are none.
     Bounds bounds() const;
 
     // What makes the arrays unusable (an index out of range, an index count that is not a
     // multiple of 3, a normal or uv count that disagrees with the positions, a position
-    // that is not finite), or "" when the mesh is fine.
+    // that is not finite, bone data without a skeleton, a bone past it, weights that do not
+    // sum to 1), or "" when the mesh is fine.
     std::string problem() const;
 
     // Unique within the process, so caches never confuse a freed mesh with a new one.
@@ -69,6 +85,8 @@ public:
     static const std::vector<std::string>& primitiveNames();
 
 private:
+    std::string skinProblem() const;
+
     uint64_t m_id;
     uint64_t m_version = 1;
 };

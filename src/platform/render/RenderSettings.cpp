@@ -3,20 +3,26 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/scene/FieldCodecs.h"
+#include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
 
 #include <cmath>
 
 namespace gloam {
 
-RenderSettings::RenderSettings(const Scene& scene) {
-    const DocNode* section = scene.settingsSection("render");
-    if (!section || section->isNull()) return;
-    LoadContext ctx(scene.name() + ".yaml", nullptr, scene.runtime().assets());
-    if (!section->isMap()) {
-        ctx.error(*section, "expected render settings as a map (fogColor:, fogDensity:, ambient:)");
+namespace {
+
+// Reads a scene file's render settings, reporting what it cannot use (which then keeps its
+// default) through the context.
+void readRenderSection(const DocNode& section, LoadContext& ctx, RenderSettings& out) {
+    Color& fogColor = out.fogColor;
+    Color& ambient = out.ambient;
+    float& fogDensity = out.fogDensity;
+    if (section.isNull()) return;
+    if (!section.isMap()) {
+        ctx.error(section, "expected render settings as a map (fogColor:, fogDensity:, ambient:)");
     } else {
-        for (const auto& [key, value] : section->entries()) {
+        for (const auto& [key, value] : section.entries()) {
             const std::string& k = key->scalar();
             if (k == "fogColor") codec::readColor(*value, ctx, fogColor);
             else if (k == "ambient") codec::readColor(*value, ctx, ambient);
@@ -31,7 +37,24 @@ RenderSettings::RenderSettings(const Scene& scene) {
             }
         }
     }
-    for (const DocError& e : ctx.errors()) log::warn("render", "{}; the default stays", e.text());
+}
+
+[[maybe_unused]] const bool g_sectionRegistered = [] {
+    registerSettingsSection("render", [](const DocNode& section, LoadContext& ctx) {
+        RenderSettings unused;
+        readRenderSection(section, ctx, unused);
+    });
+    return true;
+}();
+
+}  // namespace
+
+RenderSettings::RenderSettings(const Scene& scene) {
+    // What the section holds that cannot be used was reported as the scene loaded.
+    if (const DocNode* section = scene.settingsSection("render")) {
+        LoadContext ctx(scene.name() + ".yaml", nullptr, scene.runtime().assets());
+        readRenderSection(*section, ctx, *this);
+    }
 }
 
 float RenderSettings::safeFogDensity() const { return std::isfinite(fogDensity) && fogDensity > 0 ? fogDensity : 0.0f; }

@@ -18,6 +18,7 @@ public:
     static constexpr float kDefaultFogDensity = 0.07f;
     static constexpr Color kDefaultAmbient{0.035f, 0.035f, 0.045f, 1.0f};
 
+    RenderSettings() = default;
     explicit RenderSettings(const Scene& scene);
 
     Color fogColor = kDefaultFogColor;

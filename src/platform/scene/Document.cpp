@@ -1,10 +1,14 @@
 #include "platform/scene/Document.h"
 
+#include "platform/core/Utf8.h"
+
+#include <fmt/format.h>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/exceptions.h>
 #include <yaml-cpp/mark.h>
 #include <yaml-cpp/parser.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +19,30 @@ constexpr size_t kMaxDepth = 64;
 constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
 DocMark toMark(const YAML::Mark& m) { return {m.line + 1, m.column + 1}; }
+
+// Line and column (in characters, as an editor counts them) of a byte of the source.
+DocMark markAt(std::string_view source, size_t at) {
+    size_t lineStart = at;
+    while (lineStart > 0 && source[lineStart - 1] != '\n') --lineStart;
+    int column = 1;
+    for (size_t i = lineStart; i < at; ++i)
+        if ((static_cast<unsigned char>(source[i]) & 0xC0) != 0x80) ++column;  // not a continuation byte
+    int line = 1;
+    for (size_t i = 0; i < lineStart; ++i) line += source[i] == '\n';
+    return {line, column};
+}
+
+// The parser's message in the words of this loader where its own is terse.
+std::string readable(const std::string& message) {
+    static constexpr std::string_view kInvalidUnicode = "invalid unicode: ";
+    if (message.rfind(kInvalidUnicode, 0) == 0) {
+        const long code = std::strtol(message.c_str() + kInvalidUnicode.size(), nullptr, 10);
+        return fmt::format("the escape for U+{:04X} is no Unicode character (U+D800 to U+DFFF are halves of UTF-16 "
+                           "pairs, nothing lies past U+10FFFF); write the character itself",
+                           code);
+    }
+    return message;
+}
 
 bool isPlainNull(std::string_view v) { return v == "~" || v == "null" || v == "Null" || v == "NULL"; }
 
@@ -174,13 +202,20 @@ std::unique_ptr<DocNode> DocNode::clone() const {
 }
 
 std::string DocError::text() const {
-    return file + ":" + std::to_string(mark.line) + ":" + std::to_string(mark.column) + ": " + message;
+    return file + ":" + std::to_string(mark.line) + ":" + std::to_string(mark.column) + ": " +
+           (warning ? "warning: " : "") + message;
 }
 
 ParsedDocument parseDocument(std::string_view text, const std::string& fileName) {
     ParsedDocument result;
     if (text.find('\0') != std::string_view::npos) {
         result.errors.push_back({fileName, {1, 1}, "the file contains a NUL byte; it is not a text file"});
+        return result;
+    }
+    if (const size_t bad = utf8::firstInvalid(text); bad != std::string_view::npos) {
+        result.errors.push_back({fileName, markAt(text, bad),
+                                 fmt::format("byte {:#04x} is not UTF-8 here; scene files are UTF-8 text",
+                                             static_cast<unsigned char>(text[bad]))});
         return result;
     }
     std::istringstream in{std::string(text)};
@@ -194,7 +229,7 @@ ParsedDocument parseDocument(std::string_view text, const std::string& fileName)
                 builder.fail({1, 1}, "the file holds more than one YAML document (a second '---')");
         }
     } catch (const YAML::Exception& e) {
-        builder.fail(toMark(e.mark), e.msg);
+        builder.fail(toMark(e.mark), readable(e.msg));
     } catch (const std::exception& e) {
         builder.fail({1, 1}, e.what());
     }

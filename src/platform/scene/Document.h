@@ -66,11 +66,14 @@ private:
     std::vector<std::pair<std::unique_ptr<DocNode>, std::unique_ptr<DocNode>>> m_items;
 };
 
+// A refusal of a file, or (with `warning`) a problem the loader worked round: a value
+// clamped into its range, a section no one reads.
 struct DocError {
     std::string file;
     DocMark mark;
     std::string message;
-    // "file:line:column: message"
+    bool warning = false;
+    // "file:line:column: message", or "file:line:column: warning: message"
     std::string text() const;
 };
 

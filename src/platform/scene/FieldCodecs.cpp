@@ -6,6 +6,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -288,6 +291,19 @@ void dumpObjectPath(const Object* target, JsonWriter& out) {
     else out.null();
 }
 
+bool holdToRange(double& v, const DocNode& n, LoadContext& ctx, const FieldRange& range, const std::string& label) {
+    if (v >= range.lo && v <= range.hi) return true;
+    const std::string what = fmt::format("{} {} is outside {:g}..{:g}", label, n.isScalar() ? n.scalar() : "?", range.lo,
+                                         range.hi);
+    if (!range.clamp) {
+        ctx.error(n, what);
+        return false;
+    }
+    v = std::clamp(v, range.lo, range.hi);
+    ctx.warn(n, fmt::format("{}; {:g} is used", what, v));
+    return true;
+}
+
 void loadFields(void* owner, const std::vector<FieldInfo>& fields, const DocNode& map, LoadContext& ctx,
                 const char* ownerName, bool allowState) {
     for (const auto& [key, value] : map.entries()) {
@@ -302,7 +318,11 @@ void loadFields(void* owner, const std::vector<FieldInfo>& fields, const DocNode
             ctx.error(*key, std::string(ownerName) + "." + field->name + " is run-time state, not set in a scene");
             continue;
         }
-        field->codec->load(field->address(owner), *value, ctx);
+        if (field->range)
+            field->codec->loadInRange(field->address(owner), *value, ctx, *field->range,
+                                      std::string(ownerName) + "." + field->name);
+        else
+            field->codec->load(field->address(owner), *value, ctx);
         // References made by the load (the elements of a list) take the field's name too,
         // for the line an empty one writes.
         field->codec->name(field->address(owner), field->name.c_str());

@@ -44,6 +44,22 @@ void dumpEventList(const EventList& list, JsonWriter& out);
 SceneObject* readObjectPath(const DocNode& n, LoadContext& ctx);
 Component* findComponentOf(SceneObject& o, const ComponentType& type);
 void dumpObjectPath(const Object* target, JsonWriter& out);
+// Holds a loaded number to its field's range: true to keep `v` (clamped, with a warning, when
+// the range clamps), false when the value is refused (an error at `n`).
+bool holdToRange(double& v, const DocNode& n, LoadContext& ctx, const FieldRange& range, const std::string& label);
+template <class T>
+bool holdToRange(T& v, const DocNode& n, LoadContext& ctx, const FieldRange& range, const std::string& label) {
+    if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3>) {
+        for (int i = 0; i < T::length(); ++i)
+            if (!holdToRange(v[i], n[static_cast<size_t>(i)], ctx, range, label)) return false;
+        return true;
+    } else {
+        double d = v;
+        if (!holdToRange(d, n, ctx, range, label)) return false;
+        v = static_cast<T>(d);
+        return true;
+    }
+}
 // Reads a map of field values into an object described by `fields` (records, components).
 void loadFields(void* owner, const std::vector<FieldInfo>& fields, const DocNode& map, LoadContext& ctx,
                 const char* ownerName, bool allowState);
@@ -68,6 +84,15 @@ const ValueCodec& codecOf() {
             if (READ(n, ctx, tmp)) *static_cast<T*>(v) = tmp;                                \
         }                                                                                    \
         void dump(const void* v, JsonWriter& out) const override { DUMP(*static_cast<const T*>(v), out); } \
+        void loadInRange(void* v, const DocNode& n, LoadContext& ctx, const FieldRange& r,               \
+                         const std::string& label) const override {                                     \
+            if constexpr (RangedField<T>) {                                                              \
+                T tmp{};                                                                                 \
+                if (READ(n, ctx, tmp) && codec::holdToRange(tmp, n, ctx, r, label)) *static_cast<T*>(v) = tmp; \
+            } else {                                                                                     \
+                load(v, n, ctx);                                                                         \
+            }                                                                                            \
+        }                                                                                                \
     };
 
 namespace codec {

@@ -10,6 +10,10 @@ void LoadContext::error(DocMark at, std::string message) {
     m_errors.push_back({m_file, at, std::move(message)});
 }
 
+void LoadContext::warn(const DocNode& at, std::string message) { warn(at.mark(), std::move(message)); }
+
+void LoadContext::warn(DocMark at, std::string message) { m_warnings.push_back({m_file, at, std::move(message), true}); }
+
 SceneObject* LoadContext::resolveObject(const DocNode& pathNode) {
     if (!pathNode.isScalar()) {
         error(pathNode, "expected the path of an object (names separated by /)");

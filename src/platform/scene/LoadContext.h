@@ -21,6 +21,9 @@ public:
 
     void error(const DocNode& at, std::string message);
     void error(DocMark at, std::string message);
+    // A problem the file keeps loading through (a value clamped, something ignored).
+    void warn(const DocNode& at, std::string message);
+    void warn(DocMark at, std::string message);
     bool hasErrors() const { return !m_errors.empty(); }
     const std::vector<DocError>& errors() const { return m_errors; }
     // Puts `prefix` before the messages of the errors reported since errors().size() was `from`.
@@ -30,6 +33,10 @@ public:
     void takeErrors(std::vector<DocError>& out) {
         out.insert(out.end(), m_errors.begin(), m_errors.end());
         m_errors.clear();
+    }
+    void takeWarnings(std::vector<DocError>& out) {
+        out.insert(out.end(), m_warnings.begin(), m_warnings.end());
+        m_warnings.clear();
     }
 
     const std::string& file() const { return m_file; }
@@ -50,6 +57,7 @@ private:
     AssetStore* m_assets;
     Transform* m_base = nullptr;
     std::vector<DocError> m_errors;
+    std::vector<DocError> m_warnings;
 };
 
 }  // namespace gloam

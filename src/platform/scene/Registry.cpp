@@ -45,6 +45,13 @@ const OperationInfo* ComponentType::operation(std::string_view name) const {
     return nullptr;
 }
 
+void ComponentType::runChecks(Component& c, FieldCheck& check) const {
+    if (m_base) m_base->runChecks(c, check);
+    if (m_check) m_check(c, check);
+}
+
+bool ComponentType::hasChecks() const { return m_check || (m_base && m_base->hasChecks()); }
+
 bool ComponentType::isBaseOf(const ComponentType& other) const {
     for (const ComponentType* t = &other; t; t = t->m_base)
         if (t == this) return true;

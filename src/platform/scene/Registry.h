@@ -6,17 +6,21 @@
 //       t.field("m_speed", &Door::m_speed);
 //       t.state("m_isOpen", &Door::m_isOpen);      // run-time state: dumped, not authored
 //       t.op("Interact", &Door::Interact);          // callable from event lists and scripts
+//       t.field("m_angle", &Door::m_angle, FieldRange::clampedTo(0, 180));  // checked as loaded
+//       t.check(&Door::checkFields);                // a check across fields, once all are in
 //   GLOAM_COMPONENT_END
 //
 // with GLOAM_COMPONENT(Door) inside the class. The scene loader, the event lists, the input
 // scripts' `call` and the state dump all read this one description.
 
 #include "platform/core/Component.h"
+#include "platform/core/Types.h"
 
 #include <concepts>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +36,17 @@ class LoadContext;
 class JsonWriter;
 class ComponentType;
 
+// The values a number field (or each number of a vector field) can meaningfully hold. A
+// scene value outside them is refused at its place; where the nearest end still does what
+// the author meant (an angle, a fraction), it is clamped there with a warning at its place.
+struct FieldRange {
+    double lo = 0;
+    double hi = 0;
+    bool clamp = false;
+    static constexpr FieldRange within(double lo, double hi) { return {lo, hi, false}; }
+    static constexpr FieldRange clampedTo(double lo, double hi) { return {lo, hi, true}; }
+};
+
 // Converts one C++ type between its scene-file form and the state dump.
 class ValueCodec {
 public:
@@ -43,7 +58,18 @@ public:
     virtual void dump(const void* value, JsonWriter& out) const = 0;
     // Called once on a new component for every field (names Refs for their messages).
     virtual void name(void* /*value*/, const char* /*fieldName*/) const {}
+    // Reads the node as load() does and then holds it to `range` (number codecs only);
+    // `label` names the field in messages ("Camera.fieldOfView").
+    virtual void loadInRange(void* value, const DocNode& node, LoadContext& ctx, const FieldRange& /*range*/,
+                             const std::string& /*label*/) const {
+        load(value, node, ctx);
+    }
 };
+
+// The field types a range applies to.
+template <class T>
+concept RangedField = std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
+                      std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3>;
 
 template <class T>
 const ValueCodec& codecOf();  // defined for every supported type in FieldCodecs.h
@@ -53,6 +79,18 @@ struct FieldInfo {
     bool runtimeState = false;  // private: in the dump, refused in a scene file
     const ValueCodec* codec = nullptr;
     std::function<void*(void*)> address;  // owner (component or record) -> field
+    std::optional<FieldRange> range;      // number fields only
+};
+
+// What a component's own check of its loaded fields reports: problems between fields (a
+// minimum above its maximum), each placed at the named field's value in the file.
+class FieldCheck {
+public:
+    virtual void error(std::string_view field, std::string message) = 0;
+    virtual void warn(std::string_view field, std::string message) = 0;
+
+protected:
+    ~FieldCheck() = default;
 };
 
 // Enumerations are written by name in scene files.
@@ -115,11 +153,16 @@ public:
     // events to the nearest object whose components handle them.
     unsigned pointerHooks() const { return m_pointerHooks; }
     void setPointerHooks(unsigned hooks) { m_pointerHooks = hooks; }
+    // The checks across fields of this type and its bases, bases first; the loader runs them
+    // once all of a component's values are in.
+    void runChecks(Component& c, FieldCheck& check) const;
+    bool hasChecks() const;
 
     // Used by TypeBuilder.
     void addField(FieldInfo f);
     void addOperation(OperationInfo op);
     void setBase(const ComponentType* base);
+    void setCheck(std::function<void(Component&, FieldCheck&)> check) { m_check = std::move(check); }
 
 private:
     std::string m_name;
@@ -129,6 +172,7 @@ private:
     unsigned m_pointerHooks = 0;
     std::vector<FieldInfo> m_fields;
     std::vector<OperationInfo> m_operations;
+    std::function<void(Component&, FieldCheck&)> m_check;
 };
 
 class Registry {
@@ -220,6 +264,18 @@ public:
         add(name, member, false);
         return *this;
     }
+    // A scene-authored number (or vector of numbers) held to a range as it is loaded.
+    template <class T>
+        requires RangedField<T>
+    TypeBuilder& field(const char* name, T C::*member, FieldRange range) {
+        add(name, member, false, range);
+        return *this;
+    }
+    // A check across the component's fields, run once all its values are loaded.
+    TypeBuilder& check(void (C::*fn)(FieldCheck&)) {
+        m_type.setCheck([fn](Component& c, FieldCheck& k) { (static_cast<C&>(c).*fn)(k); });
+        return *this;
+    }
     // Run-time state: shown in the state dump, not accepted from a scene file.
     template <class T>
     TypeBuilder& state(const char* name, T C::*member) {
@@ -230,7 +286,7 @@ public:
     // each instance, not accepted from a scene file.
     template <class T>
     TypeBuilder& sharedState(const char* name, T* variable) {
-        m_type.addField({name, true, &codecOf<T>(), [variable](void*) -> void* { return variable; }});
+        m_type.addField({name, true, &codecOf<T>(), [variable](void*) -> void* { return variable; }, std::nullopt});
         return *this;
     }
     // An operation callable from event lists, animation events and input scripts, with any
@@ -270,10 +326,12 @@ private:
         m_type.addOperation(std::move(info));
     }
     template <class T>
-    void add(const char* name, T C::*member, bool runtimeState) {
-        m_type.addField({name, runtimeState, &codecOf<T>(), [member](void* owner) -> void* {
+    void add(const char* name, T C::*member, bool runtimeState, std::optional<FieldRange> range = {}) {
+        m_type.addField({name, runtimeState, &codecOf<T>(),
+                         [member](void* owner) -> void* {
                              return &(static_cast<C*>(static_cast<Component*>(owner))->*member);
-                         }});
+                         },
+                         range});
     }
     ComponentType& m_type;
 };
@@ -285,9 +343,9 @@ public:
     explicit RecordBuilder(std::vector<FieldInfo>& fields) : m_fields(fields) {}
     template <class T>
     RecordBuilder& field(const char* name, T R::*member) {
-        m_fields.push_back({name, false, &codecOf<T>(), [member](void* owner) -> void* {
-                                return &(static_cast<R*>(owner)->*member);
-                            }});
+        m_fields.push_back({name, false, &codecOf<T>(),
+                            [member](void* owner) -> void* { return &(static_cast<R*>(owner)->*member); },
+                            std::nullopt});
         return *this;
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/FieldCodecs.h"
 #include "platform/scene/Registry.h"
@@ -20,6 +21,10 @@ constexpr size_t kMaxTemplateDepth = 16;
 // Templates placing templates multiply: a few placing the next ten times each would build
 // until memory runs out. A level places tens or hundreds of copies.
 constexpr size_t kMaxPlacements = 4096;
+// Places and sizes of a level in metres: beyond these, physics and drawing lose their
+// precision, so such a value is a slip of the keyboard, never a level.
+constexpr FieldRange kPositionRange = FieldRange::within(-1e5, 1e5);
+constexpr FieldRange kScaleRange = FieldRange::within(-1e4, 1e4);
 
 const std::vector<std::string>& objectKeys() {
     static const std::vector<std::string> keys = {"name",     "tag",   "layer",      "active",   "position", "rotation",
@@ -132,7 +137,16 @@ void SceneBuilder::error(Origin origin, const DocNode& at, std::string message) 
     context(origin).error(at, std::move(message));
 }
 
-void SceneBuilder::flush() { m_ctx.takeErrors(m_out); }
+void SceneBuilder::flush() {
+    m_ctx.takeErrors(m_out);
+    if (LoadSession* session = currentSession()) {
+        m_ctx.takeWarnings(session->warnings);
+        return;
+    }
+    std::vector<DocError> warnings;
+    m_ctx.takeWarnings(warnings);
+    for (const DocError& w : warnings) log::warn("scene", "{}", w.text());
+}
 
 SceneObject& SceneBuilder::create(std::string name, Transform* parent) {
     SceneObject& o = m_scene.createObject(std::move(name), parent);
@@ -207,7 +221,8 @@ void SceneBuilder::applyObjectKeys(SceneObject& o, const DocNode& n, Origin orig
     }
     if (const DocNode* position = n.get("position")) {
         Vec3 p;
-        if (codec::readVec3(*position, ctx, p)) o.transform().setLocalPosition(p);
+        if (codec::readVec3(*position, ctx, p) && codec::holdToRange(p, *position, ctx, kPositionRange, "position"))
+            o.transform().setLocalPosition(p);
     }
     if (const DocNode* rotation = n.get("rotation")) {
         Quat q;
@@ -215,7 +230,8 @@ void SceneBuilder::applyObjectKeys(SceneObject& o, const DocNode& n, Origin orig
     }
     if (const DocNode* scale = n.get("scale")) {
         Vec3 s;
-        if (codec::readVec3(*scale, ctx, s)) o.transform().setLocalScale(s);
+        if (codec::readVec3(*scale, ctx, s) && codec::holdToRange(s, *scale, ctx, kScaleRange, "scale"))
+            o.transform().setLocalScale(s);
     }
 }
 
@@ -378,10 +394,53 @@ void SceneBuilder::applyOverrides(SceneObject& root, const Template& t, const Do
     }
 }
 
+namespace {
+
+// A component's checks across fields report at the value of the field as last written for
+// it (a template's own value, or an override of it), else at the component's values.
+class PlacedFieldCheck final : public FieldCheck {
+public:
+    PlacedFieldCheck(SceneBuilder& builder, std::span<const SceneBuilder::PendingFields* const> writes)
+        : m_builder(builder), m_writes(writes) {}
+    void error(std::string_view field, std::string message) override {
+        auto [origin, node] = place(field);
+        m_builder.context(origin).error(*node, std::move(message));
+    }
+    void warn(std::string_view field, std::string message) override {
+        auto [origin, node] = place(field);
+        m_builder.context(origin).warn(*node, std::move(message));
+    }
+
+private:
+    std::pair<Origin, const DocNode*> place(std::string_view field) const {
+        for (auto it = m_writes.rbegin(); it != m_writes.rend(); ++it)
+            if (const DocNode* value = (*it)->values->get(field)) return {{(*it)->file, (*it)->base}, value};
+        const SceneBuilder::PendingFields& last = *m_writes.back();
+        return {{last.file, last.base}, last.values};
+    }
+    SceneBuilder& m_builder;
+    std::span<const SceneBuilder::PendingFields* const> m_writes;
+};
+
+}  // namespace
+
 void SceneBuilder::fillFields() {
     for (const PendingFields& p : m_pending) {
         context({p.file, p.base});
         loadComponentFields(*p.component, *p.values);
+    }
+    // Checks across fields, once per component with every value of it in place.
+    std::vector<const Component*> checked;
+    std::vector<const PendingFields*> writes;
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        Component* c = m_pending[i].component;
+        if (!c->type().hasChecks() || std::find(checked.begin(), checked.end(), c) != checked.end()) continue;
+        checked.push_back(c);
+        writes.clear();
+        for (size_t j = i; j < m_pending.size(); ++j)
+            if (m_pending[j].component == c) writes.push_back(&m_pending[j]);
+        PlacedFieldCheck check(*this, writes);
+        c->type().runChecks(*c, check);
     }
     m_pending.clear();
 }

@@ -8,6 +8,7 @@
 #include "platform/scene/Document.h"
 #include "platform/scene/LoadContext.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,7 @@ struct LoadSession {
     std::vector<const Template*> loaded;  // read from their files during this load
     std::vector<const Template*> built;   // built at least once during this load
     std::vector<std::string> failed;      // refused once; not read or reported again
+    std::vector<DocError> warnings;       // of every file of the load
 };
 
 // Makes a session the current one for the template provider while it lives.
@@ -68,17 +70,20 @@ public:
     // The context set up for reading values written at `origin`.
     LoadContext& context(Origin origin);
     void error(Origin origin, const DocNode& at, std::string message);
-    // Moves the collected errors to the output.
+    // Moves the collected errors to the output, and the warnings to the current session
+    // (logged when there is none).
     void flush();
     SceneObject* firstCreated() const { return m_firstCreated; }
 
-private:
+    // The field values of one component waiting for the second phase.
     struct PendingFields {
         Component* component;
         const DocNode* values;  // a map of field values
         const std::string* file;
         Transform* base;
     };
+
+private:
 
     SceneObject* placeTemplate(const DocNode& n, Transform* parent, Origin origin, bool templateRoot);
     void applyObjectKeys(SceneObject& o, const DocNode& n, Origin origin);

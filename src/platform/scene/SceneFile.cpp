@@ -26,6 +26,37 @@ std::vector<std::string> sceneSections() {
     return names;
 }
 
+struct SettingsSection {
+    std::string name;
+    SettingsSectionCheck check;
+};
+
+std::vector<SettingsSection>& settingsSections() {
+    static std::vector<SettingsSection> sections;
+    return sections;
+}
+
+// Each section of `settings:` through the check its module registered; what the checks find
+// and the sections no module reads are warnings at their place.
+void checkSettings(const DocNode& settings, LoadContext& ctx) {
+    std::vector<std::string> names;
+    for (const SettingsSection& s : settingsSections()) names.push_back(s.name);
+    std::sort(names.begin(), names.end());
+    for (const auto& [k, v] : settings.entries()) {
+        const std::string& key = k->scalar();
+        const auto known = std::find_if(settingsSections().begin(), settingsSections().end(),
+                                        [&](const SettingsSection& s) { return s.name == key; });
+        if (known == settingsSections().end()) {
+            ctx.warn(*k, "the settings have no section '" + key + "'" + sceneload::didYouMean(key, names) +
+                             " (sections: " + sceneload::joinNames(names) + "); it is ignored");
+            continue;
+        }
+        LoadContext check(ctx.file(), nullptr, ctx.assets());
+        known->check(*v, check);
+        for (const DocError& e : check.errors()) ctx.warn(e.mark, e.message + "; the default stays");
+    }
+}
+
 bool hasScenes(const fs::path& root) {
     std::error_code ec;
     return fs::is_directory(root / "scenes", ec);
@@ -60,10 +91,22 @@ int chooseLanguage(Scene& scene, LoadContext& ctx) {
     return 0;
 }
 
+// Whether the language is among the tables is told when the scene is built.
+[[maybe_unused]] const bool g_languageSectionRegistered = [] {
+    registerSettingsSection("language", [](const DocNode& section, LoadContext& ctx) {
+        if (!section.isScalar()) ctx.error(section, "expected the name of a language, found " + section.describe());
+    });
+    return true;
+}();
+
 }  // namespace
 
+void registerSettingsSection(std::string name, SettingsSectionCheck check) {
+    settingsSections().push_back({std::move(name), check});
+}
+
 bool buildScene(const DocNode& root, const std::string& file, Scene& scene, AssetStore& assets,
-                std::vector<DocError>& errors) {
+                std::vector<DocError>& errors, std::vector<DocError>* warnings) {
     const size_t before = errors.size();
     sceneload::LoadSession session(errors);
     sceneload::SessionScope scope(session);
@@ -75,8 +118,12 @@ bool buildScene(const DocNode& root, const std::string& file, Scene& scene, Asse
             for (const auto& [k, v] : root.entries()) {
                 const std::string& key = k->scalar();
                 if (key == "settings") {
-                    if (v->isMap()) scene.setSettings(v->clone());
-                    else if (!v->isNull()) builder.error(origin, *v, "expected settings as a map of sections (navigation: {...}, ...)");
+                    if (v->isMap()) {
+                        scene.setSettings(v->clone());
+                        checkSettings(*v, builder.context(origin));
+                    } else if (!v->isNull()) {
+                        builder.error(origin, *v, "expected settings as a map of sections (navigation: {...}, ...)");
+                    }
                 } else if (key == "objects") {
                     objects = v.get();
                 } else if (AssetStore::sectionLoader(key)) {
@@ -106,13 +153,17 @@ bool buildScene(const DocNode& root, const std::string& file, Scene& scene, Asse
     }
     builder.flush();
     // The scene's own lines first, in file order, then those of its templates.
-    std::stable_sort(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end(),
-                     [&](const DocError& a, const DocError& b) {
-                         auto key = [&](const DocError& e) {
-                             return std::make_tuple(e.file != file, std::cref(e.file), e.mark.line, e.mark.column);
-                         };
-                         return key(a) < key(b);
-                     });
+    auto inOrder = [&](const DocError& a, const DocError& b) {
+        auto key = [&](const DocError& e) {
+            return std::make_tuple(e.file != file, std::cref(e.file), e.mark.line, e.mark.column);
+        };
+        return key(a) < key(b);
+    };
+    std::stable_sort(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end(), inOrder);
+    std::stable_sort(session.warnings.begin(), session.warnings.end(), inOrder);
+    if (warnings) warnings->insert(warnings->end(), session.warnings.begin(), session.warnings.end());
+    else
+        for (const DocError& w : session.warnings) log::warn("scene", "{}", w.text());
     return errors.size() == before;
 }
 

@@ -48,21 +48,37 @@
 namespace gloam {
 
 class AssetStore;
+class Runtime;
 class Scene;
 class SceneObject;
 class Transform;
 class Template;
 
+class LoadContext;
+
 // Builds every object of a parsed scene file into `scene`, which must be in building mode
 // (the objects stay unborn until Scene::bringAllToLife). Returns false with the errors of
-// the file (and of the templates it places) when the file is refused.
+// the file (and of the templates it places) when the file is refused. Warnings go to
+// `warnings`, or to the log when it is null.
 bool buildScene(const DocNode& root, const std::string& file, Scene& scene, AssetStore& assets,
-                std::vector<DocError>& errors);
+                std::vector<DocError>& errors, std::vector<DocError>* warnings = nullptr);
+
+// The sections of a scene's `settings:` and how each is checked while the scene loads: the
+// check reads the section as its module will and reports through the context. What it
+// reports, and a section no module registered, are warnings (the module keeps its defaults
+// for what it cannot use), so a typo never goes unseen and never refuses a level.
+using SettingsSectionCheck = void (*)(const DocNode& section, LoadContext& ctx);
+void registerSettingsSection(std::string name, SettingsSectionCheck check);
 
 // The template of that name (read from assets/templates/ the first time), or nullptr with
 // the errors. Reading checks the file's shape; the object is checked when it is built (a
 // scene placing it, a scene whose fields name it, or instantiate).
 Template* loadTemplate(const std::string& name, AssetStore& assets, std::vector<DocError>& errors);
+
+// Checks a template file (at any path) as a scene placing it would: its shape, and its object
+// built once in a scratch scene. False with the errors when it would be refused.
+bool checkTemplateFile(const std::string& path, Runtime& runtime, std::vector<DocError>& errors,
+                       std::vector<DocError>& warnings);
 
 // Creates a copy of a template in a running scene: built unborn, every field filled, then
 // brought to life (awake, onEnable) at once. On any error the errors are logged, the

@@ -167,10 +167,10 @@ bool SceneManager::buildAndSwap(const DocNode& document, const std::string& name
 }
 
 std::unique_ptr<Scene> SceneManager::build(const DocNode& document, const std::string& name, const std::string& file,
-                                           std::vector<DocError>& errors) {
+                                           std::vector<DocError>& errors, std::vector<DocError>* warnings) {
     auto scene = std::make_unique<Scene>(m_runtime, name);
     scene->setBuilding(true);
-    if (!buildScene(document, file, *scene, m_runtime.assets(), errors)) return nullptr;
+    if (!buildScene(document, file, *scene, m_runtime.assets(), errors, warnings)) return nullptr;
     for (auto& f : factories())
         if (auto s = f(*scene)) scene->addService(std::move(s));
     return scene;
@@ -195,14 +195,15 @@ void SceneManager::swapTo(std::unique_ptr<Scene> scene, std::chrono::steady_cloc
               earlierMilliseconds + millisecondsSince(started) - endMilliseconds);
 }
 
-bool SceneManager::validate(const std::string& nameOrPath, std::vector<DocError>& errors) {
+bool SceneManager::validate(const std::string& nameOrPath, std::vector<DocError>& errors,
+                            std::vector<DocError>* warnings) {
     std::string file = sceneFilePath(nameOrPath);
     ParsedDocument doc = parseDocumentFile(file);
     if (!doc.root) {
         errors.insert(errors.end(), doc.errors.begin(), doc.errors.end());
         return false;
     }
-    return build(*doc.root, nameOf(nameOrPath), file, errors) != nullptr;
+    return build(*doc.root, nameOf(nameOrPath), file, errors, warnings) != nullptr;
 }
 
 }  // namespace gloam

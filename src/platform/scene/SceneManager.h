@@ -59,8 +59,10 @@ public:
     // An empty scene, replacing the current one (tests that build objects in code).
     Scene& loadEmpty(const std::string& name);
 
-    // Checks one scene file without touching the playing scene.
-    bool validate(const std::string& nameOrPath, std::vector<DocError>& errors);
+    // Checks one scene file without touching the playing scene: false with the errors when
+    // it would be refused; its warnings go to `warnings` (or the log when it is null).
+    bool validate(const std::string& nameOrPath, std::vector<DocError>& errors,
+                  std::vector<DocError>* warnings = nullptr);
 
     // End of frame: carries out a pending load.
     void processPending();
@@ -73,7 +75,7 @@ private:
     bool buildAndSwap(const DocNode& document, const std::string& name, const std::string& file,
                       std::vector<DocError>* errors, std::chrono::steady_clock::time_point started);
     std::unique_ptr<Scene> build(const DocNode& document, const std::string& name, const std::string& file,
-                                 std::vector<DocError>& errors);
+                                 std::vector<DocError>& errors, std::vector<DocError>* warnings = nullptr);
     // Logs "scene 'NAME' loaded in N ms": the time since `started` (less the old scene's
     // end) and `earlierMilliseconds` of work done in earlier frames.
     void swapTo(std::unique_ptr<Scene> scene, std::chrono::steady_clock::time_point started,

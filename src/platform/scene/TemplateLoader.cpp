@@ -22,8 +22,8 @@ bool fileExists(const std::string& path) {
 }
 
 // Reads and checks the shape of a template file; the object itself is checked when built.
-std::unique_ptr<Template> readTemplate(AssetStore& store, std::string_view name, std::vector<DocError>& errors) {
-    const std::string file = sceneload::templateFilePath(name);
+std::unique_ptr<Template> readTemplateFile(AssetStore& store, std::string_view name, const std::string& file,
+                                           std::vector<DocError>& errors) {
     ParsedDocument doc = parseDocumentFile(file);
     if (!doc.root) {
         errors.insert(errors.end(), doc.errors.begin(), doc.errors.end());
@@ -56,6 +56,10 @@ std::unique_ptr<Template> readTemplate(AssetStore& store, std::string_view name,
         return nullptr;
     }
     return std::make_unique<Template>(std::string(name), file, object->clone());
+}
+
+std::unique_ptr<Template> readTemplate(AssetStore& store, std::string_view name, std::vector<DocError>& errors) {
+    return readTemplateFile(store, name, sceneload::templateFilePath(name), errors);
 }
 
 // Asked by the asset store for a template it does not hold yet: `Template*` fields and
@@ -106,6 +110,31 @@ Template* loadTemplate(const std::string& name, AssetStore& assets, std::vector<
     return t;
 }
 
+bool checkTemplateFile(const std::string& path, Runtime& runtime, std::vector<DocError>& errors,
+                       std::vector<DocError>& warnings) {
+    const size_t before = errors.size();
+    LoadSession session(errors);
+    sceneload::SessionScope scope(session);
+    // Its own copy of the file, so a template of the same name already in the store (the
+    // shipped one, when another file is checked) does not stand in for it.
+    std::unique_ptr<Template> t =
+        readTemplateFile(runtime.assets(), std::filesystem::path(path).stem().string(), path, errors);
+    if (t) {
+        Scene scratch(runtime, "template check");
+        scratch.setBuilding(true);
+        sceneload::SceneBuilder builder(scratch, runtime.assets(), errors);
+        try {
+            builder.buildTemplate(*t, nullptr);
+            builder.fillFields();
+        } catch (const std::exception& e) {
+            errors.push_back({path, {1, 1}, std::string("the template could not be built: ") + e.what()});
+        }
+        builder.flush();
+    }
+    warnings.insert(warnings.end(), session.warnings.begin(), session.warnings.end());
+    return errors.size() == before;
+}
+
 SceneObject* instantiate(const Template& t, Scene& scene, Transform* parent) {
     if (parent && &parent->sceneObject().scene() != &scene) {
         log::error("scene", "template '{}' not created: the parent '{}' belongs to another scene", t.name(),
@@ -127,6 +156,8 @@ SceneObject* instantiate(const Template& t, Scene& scene, Transform* parent) {
         errors.push_back({t.file(), {1, 1}, std::string("the copy could not be built: ") + e.what()});
     }
     builder.flush();
+    // A copy's warnings were reported when the scene that names its template loaded.
+    session.warnings.clear();
     scene.setBuilding(wasBuilding);
     if (!errors.empty() || !root) {
         for (const DocError& e : errors) log::error("scene", "{}", e.text());

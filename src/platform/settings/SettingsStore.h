@@ -2,23 +2,26 @@
 // The settings store: everything the game remembers between scenes and between launches, as a
 // map from a string key to one int, float or string value, kept in an SQLite file.
 //
-// Every set, delete and delete-all is its own committed transaction (WAL journal, synchronous=FULL),
-// so it is on disk when the call returns and survives a killed process; a batch of sets that
-// belong together is one transaction. A file that turns out to be
-// damaged when it is opened is moved aside, never overwritten, and play goes on with an empty store.
+// The store holds every value in memory: reads never touch the file after it is opened, so a
+// frame may read the store. Every set, delete and delete-all goes through to the file at once as
+// its own committed transaction, so it is on disk when the call returns and survives a killed
+// process; a batch of sets that belong together is one transaction. When the file cannot be
+// used or written, the values are kept in memory for the run, the log says so once, and play
+// goes on; once writes succeed again the file is brought up to date with everything in memory.
 
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace gloam {
+
+class SettingsFile;
 
 class SettingsStore {
 public:
@@ -33,12 +36,13 @@ public:
         Value value;
     };
 
-    // Opens (or creates) the store file at `path`, creating its parent folders. Never returns null
-    // and never throws for a bad file: a damaged file (not a database, corrupt, failing the quick
-    // check, or holding some other schema) is renamed to "<path>.damaged-<UTC time>" together with
-    // its -wal and -shm files and a fresh file is started; when no file can be used at all
-    // (unwritable folder, read-only file, ...) the store lives in memory for this run. Each of
-    // these cases writes a log line.
+    // Opens (or creates) the store file at `path`, creating its parent folders, and reads all of
+    // it. Never returns null, never throws and never blocks for a bad file: a damaged file (not a
+    // database, corrupt, failing the quick check, or holding some other schema) is renamed to
+    // "<path>.damaged-<UTC time>" together with its -wal and -shm files and a fresh file is
+    // started; a FIFO, folder or device at the path is left alone and the store starts empty in
+    // memory; a read-only file, or one with a special file at -wal, -shm or -journal, is read and
+    // its values kept in memory. Each of these cases writes a log line.
     static std::unique_ptr<SettingsStore> open(const std::string& path);
     // A store that lives only in memory (tests, and the fallback above).
     static std::unique_ptr<SettingsStore> openInMemory();
@@ -66,8 +70,9 @@ public:
         Value value;
     };
     // Writes every entry, in order, in one transaction: whatever happens to the process, the
-    // store then holds all of them or none. A failure writes a log line and keeps none.
+    // file then holds all of them or none. The values in memory take all of them either way.
     void setBatch(std::initializer_list<Write> writes);
+    void setBatch(std::span<const Write> writes);
 
     void deleteKey(std::string_view key);
     // Removes every entry, including those the run time keeps in the store for itself.
@@ -76,31 +81,31 @@ public:
     // Every entry, ordered by key (for the state dump).
     std::vector<Entry> entries() const;
 
-    // True when nothing is written to disk (in-memory store or the fallback).
-    bool inMemory() const { return m_path.empty(); }
+    // True when nothing is written to disk this run (in-memory store or the fallback).
+    bool inMemory() const { return !m_file; }
+    // True while the file is not being written: since a write failed, until one succeeds.
+    bool writesFailing() const;
     // The file in use; empty when in memory.
-    const std::string& path() const { return m_path; }
+    const std::string& path() const;
 
 private:
-    SettingsStore(sqlite3* db, std::string path);
-    bool prepareStatements();
-    // Reads the row of `key`: returns false when missing (or on a read error, which is logged).
-    // On success `type` holds the stored type and the statement is left on the row.
-    bool findRow(std::string_view key, Type& type) const;
-    void write(std::string_view key, const Value& value);
-    // Binds and steps the set statement; the caller holds the lock. False on failure (logged).
-    bool writeRow(std::string_view key, const Value& value);
+    using Values = std::map<std::string, Value, std::less<>>;
 
-    sqlite3* m_db = nullptr;
-    std::string m_path;
-    // One connection and its prepared statements are shared by every call, so calls are
-    // serialised by this lock (the statements hold per-call state between bind and reset).
+    explicit SettingsStore(std::unique_ptr<SettingsFile> file, Values values);
+    // Puts a change on disk with `write`; after a failure, the whole content instead. The caller
+    // holds the lock and has already changed the values in memory.
+    template <class WriteFn>
+    void writeThrough(WriteFn write);
+    template <class V>
+    void assign(std::string_view key, V&& value);
+    template <class T>
+    T read(std::string_view key, Type type, T def) const;
+
+    std::unique_ptr<SettingsFile> m_file;
+    Values m_values;
+    bool m_failing = false;
+    // The store may be called from any thread; calls are serialised.
     mutable std::mutex m_mutex;
-    sqlite3_stmt* m_get = nullptr;
-    sqlite3_stmt* m_set = nullptr;
-    sqlite3_stmt* m_delete = nullptr;
-    sqlite3_stmt* m_deleteAll = nullptr;
-    sqlite3_stmt* m_list = nullptr;
 };
 
 // "int", "float" or "string".

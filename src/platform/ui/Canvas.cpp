@@ -100,8 +100,8 @@ void Canvas::refresh() {
 }
 
 GLOAM_COMPONENT_BEGIN(Canvas)
-t.field("referenceResolution", &Canvas::referenceResolution);
-t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+t.field("referenceResolution", &Canvas::referenceResolution, FieldRange::within(1, 16384));
+t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, FieldRange::clampedTo(0, 1));
 t.field("sortOrder", &Canvas::sortOrder);
 t.state("scaleFactor", &Canvas::m_scaleFactor);
 GLOAM_COMPONENT_END

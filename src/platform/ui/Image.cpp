@@ -30,7 +30,7 @@ describeGraphic(t);
 t.field("imageType", &Image::imageType);
 t.field("fillMethod", &Image::fillMethod);
 t.field("fillOrigin", &Image::fillOrigin);
-t.field("fillAmount", &Image::m_fillAmount);
+t.field("fillAmount", &Image::m_fillAmount, FieldRange::clampedTo(0, 1));
 t.field("fillClockwise", &Image::fillClockwise);
 t.field("preserveAspect", &Image::preserveAspect);
 t.op("SetFillAmount", &Image::setFillAmount);

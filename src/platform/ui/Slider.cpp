@@ -31,6 +31,12 @@ void Slider::awake() {
     m_value = clampValue(m_value);
 }
 
+void Slider::checkFields(FieldCheck& check) {
+    if (minValue > maxValue)
+        check.warn("minValue", fmt::format("Slider minValue {} is above its maxValue {}; its values stay between the two",
+                                           minValue, maxValue));
+}
+
 void Slider::onEnable() { updateVisuals(); }
 
 void Slider::onDisable() { m_dragging = false; }
@@ -122,6 +128,7 @@ void Slider::updateVisuals() {
 }
 
 GLOAM_COMPONENT_BEGIN(Slider)
+    t.check(&Slider::checkFields);
 t.field("interactable", &Slider::interactable);
 t.field("direction", &Slider::direction);
 t.field("minValue", &Slider::minValue);

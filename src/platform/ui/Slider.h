@@ -48,6 +48,7 @@ public:
     void SetValue(float v) { setValue(v); }
 
 private:
+    void checkFields(FieldCheck& check);
     float clampValue(float v) const;
     bool set(float v, bool notify);
     void followPointer(const PointerEvent& e);

@@ -32,7 +32,7 @@ bool TextLabel::setNumber(long long value) {
 
 GLOAM_COMPONENT_BEGIN(TextLabel)
 t.field("text", &TextLabel::m_text);
-t.field("fontSize", &TextLabel::fontSize);
+t.field("fontSize", &TextLabel::fontSize, FieldRange::within(1, 4096));
 describeGraphic(t);
 t.field("alignment", &TextLabel::alignment);
 GLOAM_COMPONENT_END

@@ -66,6 +66,7 @@ void UINavigation::unhighlight() {
 
 void UINavigation::beforeFrame() {
     const Input& in = m_scene.runtime().input();
+    m_frame = m_scene.runtime().time().frameCount;
     SceneObject* focus = m_focus.get();
     if (in.cursorLocked() || in.mouseButtonDown(0) || anyTouchBegan(in) || (focus && !focus->activeInHierarchy())) {
         setFocus(nullptr);
@@ -84,6 +85,7 @@ void UINavigation::beforeFrame() {
         for (const Element& e : m_elements)
             if (e.button && e.button->cancel) {
                 setFocus(nullptr);
+                m_cancelClickedFrame = m_frame;
                 e.button->Click();
                 return;
             }

@@ -43,6 +43,9 @@ public:
     SceneObject* focused() const { return m_focus.get(); }
     // Gives the focus to an element (nullptr: none), as a scene's own code may.
     void setFocus(SceneObject* element);
+    // Whether "Cancel" clicked a button this frame: a page that Escape closed, so that the
+    // same press does not also act as the pause key on what lies below it.
+    bool cancelClicked() const { return m_cancelClickedFrame == m_frame; }
 
     // How much lighter a focused element is drawn: its colour mixed this far toward white.
     static constexpr float kHighlight = 0.45f;
@@ -67,6 +70,8 @@ private:
     Scene& m_scene;
     std::vector<Element> m_elements;
     Ref<SceneObject> m_focus;
+    uint64_t m_frame = 0;
+    uint64_t m_cancelClickedFrame = ~uint64_t{0};
     Ref<Image> m_lit;
     Color m_litOriginal;
     Color m_litShown;

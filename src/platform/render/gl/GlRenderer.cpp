@@ -14,9 +14,8 @@
 #include "platform/render/gl/OverlayPass.h"
 #include "platform/render/gl/ShadowPass.h"
 #include "platform/render/gl/Shaders.h"
+#include "platform/render/gl/SkinBinding.h"
 #include "platform/render/gl/TextDrawer.h"
-#include "platform/render/gl/TransparentPass.h"
-#include "platform/render/TransparentOrder.h"
 
 #include <fmt/format.h>
 
@@ -72,11 +71,11 @@ bool Renderer::init(float dpiScale) {
         return false;
 
     const Program& s = *m_surface;
-    m_su = {s.uniform("uModel"),       s.uniform("uNormalMatrix"), s.uniform("uViewProjection"), s.uniform("uTiling"),
-            s.uniform("uLightCounts"), s.uniform("uLightIndex"),   s.uniform("uColor"),          s.uniform("uEmission"),
-            s.uniform("uTexture"),     s.uniform("uAmbient"),      s.uniform("uFogColor"),       s.uniform("uFogDensity"),
-            s.uniform("uCameraPosition"), s.uniform("uShadowMaps"), s.uniform("uShadowTaps"),   s.uniform("uShadowSpread"),
-            s.uniform("uBlendMode")};
+    m_su = {s.uniform("uModel"),     s.uniform("uNormalMatrix"), s.uniform("uViewProjection"), s.uniform("uTiling"),
+            s.uniform("uLightCounts"), s.uniform("uLightIndex"),  s.uniform("uColor"),          s.uniform("uEmission"),
+            s.uniform("uTexture"),   s.uniform("uAmbient"),      s.uniform("uFogColor"),       s.uniform("uFogDensity"),
+            s.uniform("uCameraPosition"), s.uniform("uInverseGamma"), s.uniform("uShadowMaps"), s.uniform("uShadowTaps"),
+            s.uniform("uShadowSpread"), s.uniform("uBlendMode")};
     const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
     const GLuint shadowBlock = glGetUniformBlockIndex(s.id(), "ShadowImages");
     if (block == GL_INVALID_INDEX || shadowBlock == GL_INVALID_INDEX) {
@@ -85,9 +84,10 @@ bool Renderer::init(float dpiScale) {
     }
     glUniformBlockBinding(s.id(), block, 0);
     glUniformBlockBinding(s.id(), shadowBlock, ShadowPass::kSlotsBinding);
+    m_skin = std::make_unique<SkinBinding>();
+    if (!m_skin->init(s.id())) return false;
     m_shadows = std::make_unique<ShadowPass>();
-    if (!m_shadows->init()) return false;
-    m_transparent = std::make_unique<TransparentPass>();
+    if (!m_shadows->init(*m_skin)) return false;
     const Program& p = *m_post;
     m_pu = {p.uniform("uScene"),      p.uniform("uSource"),     p.uniform("uEffects"),   p.uniform("uTime"),
             p.uniform("uExposure"),   p.uniform("uContrast"),   p.uniform("uSaturation"), p.uniform("uTint"),
@@ -113,6 +113,10 @@ bool Renderer::init(float dpiScale) {
     m_firstShadowImage.reserve(shaders::kMaxViewLights);
     m_lightData.assign(static_cast<size_t>(shaders::kMaxViewLights) * kFloatsPerLight, 0.0f);
     m_order.reserve(4096);
+    m_alpha.reserve(256);
+    m_additive.reserve(256);
+    m_picked.reserve(256);
+    m_farFirst.reserve(256);
     m_meshes.reserve(256);
     m_textures.reserve(256);
     m_overlays.reserve(8);
@@ -182,6 +186,7 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
     m_lastFrame = now;
 
     m_stats = {};
+    m_gamma = runtime.displayGamma();
     const int width = std::max(1, static_cast<int>(drawable.x));
     const int height = std::max(1, static_cast<int>(drawable.y));
     drawable = Vec2(static_cast<float>(width), static_cast<float>(height));
@@ -241,6 +246,7 @@ void Renderer::drawCamera(const CameraItem& item, GLuint framebuffer, Vec4 targe
     const LayerMask world{camera.cullingMask.bits & ~camera.overlayLayers.bits};
     const LayerMask overlay{camera.cullingMask.bits & camera.overlayLayers.bits};
 
+    // The lights of this view go into the light block once; objects name theirs by slot.
     m_list.lightsInView(frustum, eye, shaders::kMaxViewLights, m_viewLightIndices);
     m_viewLights.clear();
     m_viewSlots.clear();
@@ -265,12 +271,15 @@ void Renderer::drawCamera(const CameraItem& item, GLuint framebuffer, Vec4 targe
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    sortVisible(world, frustum, eye);
+    size_t shown = m_order.size();
+    takeOutBlended(eye);
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    m_mirroredWinding = false;
     glDisable(GL_BLEND);
 
     m_surface->use();
@@ -281,6 +290,7 @@ void Renderer::drawCamera(const CameraItem& item, GLuint framebuffer, Vec4 targe
     setUniform(m_su.ambient, rgb(ambient));
     setUniform(m_su.fogColor, rgb(fogColor));
     setUniform(m_su.fogDensity, settings ? settings->safeFogDensity() : RenderSettings::kDefaultFogDensity);
+    setUniform(m_su.inverseGamma, 1.0f / m_gamma);
     setUniform(m_su.texture, 0);
     setUniform(m_su.shadowMaps, ShadowPass::kMapsUnit);
     const ShadowQualityParams& sp = m_shadows->params();
@@ -288,8 +298,18 @@ void Renderer::drawCamera(const CameraItem& item, GLuint framebuffer, Vec4 targe
     setUniform(m_su.shadowSpread, sp.mapSize > 0 ? sp.spread / static_cast<float>(sp.mapSize) : 0.0f);
     m_shadows->bind();
     glActiveTexture(GL_TEXTURE0);
-    size_t shown = drawLayers(world, frustum, eye, false);
-    if (overlay.bits) shown += drawLayers(overlay, frustum, eye, true);
+    drawSorted(m_order);
+    drawBlended();
+    if (overlay.bits) {
+        sortVisible(overlay, frustum, eye);
+        shown += m_order.size();
+        if (!m_order.empty()) {
+            glClear(GL_DEPTH_BUFFER_BIT);  // nothing of the world hides them
+            takeOutBlended(eye);
+            drawSorted(m_order);
+            drawBlended();
+        }
+    }
     m_stats.culled += static_cast<int>(m_list.draws().size() - shown);
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
@@ -317,18 +337,6 @@ void Renderer::uploadViewLights() {
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_lightBuffer);
 }
 
-size_t Renderer::drawLayers(LayerMask layers, const Frustum& frustum, Vec3 eye, bool overWorld) {
-    sortVisible(layers, frustum, eye);
-    m_transparent->collect(m_list, layers, frustum, eye);
-    if (m_order.empty() && m_transparent->order().empty()) return 0;
-    if (overWorld) glClear(GL_DEPTH_BUFFER_BIT);  // nothing of the world hides them
-    drawSorted();
-    const int calls = m_transparent->draw(m_list, *this);
-    m_stats.blendedDraws += calls;
-    m_stats.drawCalls += calls;
-    return m_order.size() + m_transparent->order().size();
-}
-
 void Renderer::sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye) {
     // Visible renderers, nearest first, so the depth test rejects hidden surfaces before
     // they are shaded. The distance is to the object's box: a long wall beside the camera
@@ -337,8 +345,7 @@ void Renderer::sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye) {
     const auto& draws = m_list.draws();
     for (size_t i = 0; i < draws.size(); ++i) {
         const DrawItem& d = draws[i];
-        if (!layers.contains(d.layer) || isBlended(d) || !frustum.intersectsSphere(d.centre, d.radius) ||
-            !frustum.intersectsBox(d.box))
+        if (!layers.contains(d.layer) || !frustum.intersectsSphere(d.centre, d.radius) || !frustum.intersectsBox(d.box))
             continue;
         m_order.push_back({d.box.distanceTo(eye), static_cast<int>(i)});
     }
@@ -346,54 +353,50 @@ void Renderer::sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye) {
               [](const SortEntry& a, const SortEntry& b) { return a.key < b.key || (a.key == b.key && a.index < b.index); });
 }
 
-void Renderer::drawSorted() {
+void Renderer::drawSorted(std::span<const SortEntry> entries) {
     const auto& draws = m_list.draws();
-    for (const SortEntry& e : m_order) {
-        drawSurface(draws[static_cast<size_t>(e.index)], true);
+    int chosen[shaders::kLightsPerObject];
+    bool mirroredWinding = false;
+    for (const SortEntry& e : entries) {
+        const DrawItem& d = draws[static_cast<size_t>(e.index)];
+        const MeshRenderer& r = *d.renderer;
+        const GpuMesh* gm = gpuMesh(*r.mesh);
+        if (!gm || gm->indexCount == 0) continue;
+        const Material* m = r.material;
+        const Mat4& model = r.transform().localToWorld();
+        m_skin->bind(r);
+        setUniform(m_su.model, model);
+        const glm::mat3 linear(model);
+        setUniform(m_su.normalMatrix, glm::transpose(glm::inverse(linear)));
+        // A mirroring scale turns the corners of every face the other way round.
+        if (const bool mirrored = glm::determinant(linear) < 0; mirrored != mirroredWinding) {
+            glFrontFace(mirrored ? GL_CW : GL_CCW);
+            mirroredWinding = mirrored;
+        }
+        const Color c = m ? m->color : kMissingMaterialColor;
+        const BlendMode blend = m ? m->blend : BlendMode::Opaque;
+        // Only a blended material covers by its alpha; an opaque one writes a solid 1.
+        setUniform(m_su.color, Vec4(c.r, c.g, c.b, blend != BlendMode::Opaque ? c.a : 1.0f));
+        setUniform(m_su.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
+        setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
+        setUniform(m_su.blendMode, static_cast<int>(blend));
+        glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
+        // An additive glow is lit by no lamp.
+        const int count =
+            blend == BlendMode::Additive ? 0 : chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject);
+        int kinds[kLightKinds];
+        groupByKind(chosen, count, kinds);
+        glUniform1iv(m_su.lightCounts, kLightKinds, kinds);
+        if (count > 0) {
+            glUniform1iv(m_su.lightIndex, count, chosen);
+            ++m_stats.litObjects;
+            m_stats.objectLights += count;
+        }
+        glBindVertexArray(gm->vao);
+        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++m_stats.drawCalls;
     }
-}
-
-bool Renderer::drawMesh(const MeshRenderer& r) {
-    const GpuMesh* gm = gpuMesh(*r.mesh);
-    if (!gm || gm->indexCount == 0) return false;
-    glBindVertexArray(gm->vao);
-    glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
-    return true;
-}
-
-void Renderer::drawSurface(const DrawItem& d, bool lit) {
-    const MeshRenderer& r = *d.renderer;
-    const GpuMesh* gm = gpuMesh(*r.mesh);
-    if (!gm || gm->indexCount == 0) return;
-    const Material* m = r.material;
-    const Mat4& model = r.transform().localToWorld();
-    setUniform(m_su.model, model);
-    const glm::mat3 linear(model);
-    setUniform(m_su.normalMatrix, glm::transpose(glm::inverse(linear)));
-    // A mirroring scale turns the corners of every face the other way round.
-    if (const bool mirrored = glm::determinant(linear) < 0; mirrored != m_mirroredWinding) {
-        glFrontFace(mirrored ? GL_CW : GL_CCW);
-        m_mirroredWinding = mirrored;
-    }
-    const Color c = m ? m->color : kMissingMaterialColor;
-    setUniform(m_su.color, Vec4(c.r, c.g, c.b, c.a));
-    setUniform(m_su.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
-    setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
-    setUniform(m_su.blendMode, m ? static_cast<int>(m->blend) : 0);
-    glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
-    int chosen[shaders::kLightsPerObject];
-    const int count = lit ? chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject) : 0;
-    int counts[kLightKinds];
-    groupByKind(chosen, count, counts);
-    glUniform1iv(m_su.lightCounts, kLightKinds, counts);
-    if (count > 0) {
-        glUniform1iv(m_su.lightIndex, count, chosen);
-        ++m_stats.litObjects;
-        m_stats.objectLights += count;
-    }
-    glBindVertexArray(gm->vao);
-    glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+    glFrontFace(GL_CCW);
 }
 
 void Renderer::groupByKind(int* chosen, int count, int* counts) const {
@@ -413,6 +416,14 @@ void Renderer::groupByKind(int* chosen, int count, int* counts) const {
             ++counts[kind];
         }
     std::copy(grouped, grouped + count, chosen);
+}
+
+bool Renderer::drawMesh(const MeshRenderer& r) {
+    const GpuMesh* gm = gpuMesh(*r.mesh);
+    if (!gm || gm->indexCount == 0) return false;
+    glBindVertexArray(gm->vao);
+    glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+    return true;
 }
 
 void Renderer::composite(const CameraItem& item, Vec4 source, Vec4 rect, float time) {
@@ -522,6 +533,7 @@ const Renderer::GpuMesh* Renderer::gpuMesh(const Mesh& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    m_skin->upload(mesh);
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh.indices.size());
     return &g;

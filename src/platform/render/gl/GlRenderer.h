@@ -2,8 +2,7 @@
 // Draws the playing scene with OpenGL 3.3 core. Each frame it reads the scene (cameras,
 // renderers, lights, image effects, fog and ambient) and draws every active camera by
 // depth: the depth images of its shadowed lights first (ShadowPass.h), then opaque objects
-// nearest first, then blended ones farthest first (TransparentPass.h). A camera without an
-// image effect, at full render
+// nearest first, then blended ones (BlendedPass.cpp). A camera without an image effect, at full render
 // scale, draws straight into the window; one with an effect, or any camera at a render
 // scale below 1, draws into an off-screen image of the scaled size that its effect (or a
 // plain copy) then spreads over its part of the window. The overlay passes (the
@@ -14,13 +13,14 @@
 #include "platform/core/Types.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/ShadowMaps.h"
-#include "platform/render/gl/SurfaceDrawer.h"
+#include "platform/render/gl/MeshDrawer.h"
 
 #include <epoxy/gl.h>
 
 #include <array>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -36,8 +36,8 @@ namespace gloam::gl {
 class OverlayPass;
 class Program;
 class ShadowPass;
+class SkinBinding;
 class TextDrawer;
-class TransparentPass;
 
 struct RenderStats {
     int cameras = 0;
@@ -48,14 +48,13 @@ struct RenderStats {
     int objectLights = 0;   // lights shaded per drawn object, summed
     int offscreenCameras = 0;  // cameras drawn through the off-screen image
     Vec2 viewPixels{0.0f};     // size of the last camera's 3-D image
-    int blendedDraws = 0;      // draw calls of blended surfaces
     int shadowLights = 0;      // lights given depth images, summed over cameras
     int shadowImages = 0;      // depth images in use, summed over cameras
     int shadowImagesDrawn = 0; // of those, drawn anew this frame
     int shadowCasterDraws = 0; // meshes drawn into them
 };
 
-class Renderer : private SurfaceDrawer {
+class Renderer : private MeshDrawer {
 public:
     // Null (after a log line) when the context lacks GL 3.3 or a shader does not build.
     static std::unique_ptr<Renderer> create(float dpiScale = 1.0f);
@@ -110,32 +109,34 @@ private:
     void drawCamera(const CameraItem& item, GLuint framebuffer, Vec4 target, const RenderSettings* settings);
     // The view's lights into the light block, with the depth images of those that have them.
     void uploadViewLights();
-    // m_order = the opaque renderers on `layers` inside the frustum, nearest first.
+    // m_order = the renderers on `layers` inside the frustum, nearest first.
     void sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye);
-    // Draws m_order with the surface program in use.
-    void drawSorted();
-    // Draws the layers' opaque surfaces, then their blended ones, `overWorld` on a cleared
-    // depth (when there is anything to draw); returns the renderers shown.
-    size_t drawLayers(LayerMask layers, const Frustum& frustum, Vec3 eye, bool overWorld);
-    bool drawMesh(const MeshRenderer& renderer) override;
-    void drawSurface(const DrawItem& item, bool lit) override;
+    // Draws the entries with the surface program in use.
+    void drawSorted(std::span<const SortEntry> entries);
     // Spreads `source` pixels of the off-screen image over `rect` of the window.
     void composite(const CameraItem& item, Vec4 source, Vec4 rect, float time);
     void drawStats(Vec2 drawable);
     // Orders an object's chosen lights by kind, as the surface shader reads them, and
     // writes how many of each kind there are into `counts`.
     void groupByKind(int* chosen, int count, int* counts) const;
+    bool drawMesh(const MeshRenderer& renderer) override;
     const GpuMesh* gpuMesh(const Mesh& mesh);
     GLuint gpuTexture(const Texture* texture);
+    // Takes the blended objects out of m_order into m_alpha (farthest first) and m_additive.
+    void takeOutBlended(Vec3 eye);
+    // Draws them over the opaque view without writing depth: alpha ones, each its back faces
+    // and then its front ones, then additive ones with both sides at once.
+    void drawBlended();
 
     std::unique_ptr<Program> m_surface;
+    std::unique_ptr<SkinBinding> m_skin;
     std::unique_ptr<ShadowPass> m_shadows;
-    std::unique_ptr<TransparentPass> m_transparent;
     std::unique_ptr<Program> m_post;
     std::unique_ptr<TextDrawer> m_text;
     struct SurfaceUniforms {
         GLint model, normalMatrix, viewProjection, tiling, lightCounts, lightIndex, color, emission, texture, ambient,
-            fogColor, fogDensity, cameraPosition, shadowMaps, shadowTaps, shadowSpread, blendMode;
+            fogColor, fogDensity, cameraPosition;
+        GLint inverseGamma, shadowMaps, shadowTaps, shadowSpread, blendMode;
     } m_su{};
     struct PostUniforms {
         GLint scene, source, effects, time, exposure, contrast, saturation, tint, toneMapping, vignette, aberration,
@@ -155,6 +156,8 @@ private:
     std::vector<int> m_firstShadowImage;  // per view light, -1 when it has none
     std::vector<float> m_lightData;
     std::vector<SortEntry> m_order;
+    std::vector<SortEntry> m_alpha, m_additive;
+    std::vector<int> m_picked, m_farFirst;
     std::unordered_map<uint64_t, GpuMesh> m_meshes;
     std::unordered_map<uint64_t, GpuTexture> m_textures;
     std::vector<OverlayPass*> m_overlays;
@@ -162,8 +165,8 @@ private:
     RenderStats m_stats;
     bool m_statsVisible = false;
     float m_dpiScale = 1.0f;
+    float m_gamma = 1.0f;  // the run time's brightness, taken at each frame
     float m_renderScale = 1.0f;
-    bool m_mirroredWinding = false;
     std::chrono::steady_clock::time_point m_lastFrame{};
     double m_statsClock = 0;
     int m_statsFrames = 0;

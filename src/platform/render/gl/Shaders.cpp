@@ -4,10 +4,16 @@ namespace gloam::gl::shaders {
 
 // Forward shading: the view's lights sit in one uniform block per camera; every object
 // names the (at most eight) that reach it, chosen on the CPU, so many lamps stay cheap.
+// A skinned mesh (uSkinned 1) blends up to four bone matrices per vertex first; its bone
+// indices and weights are attributes 3 and 4 (SkinBinding.h).
 const char* const kSurfaceVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+layout(std140) uniform Bones { mat4 uBones[64]; };
+uniform int uSkinned;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -16,9 +22,17 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 local = vec4(aPosition, 1.0);
+    vec3 normal = aNormal;
+    if (uSkinned != 0) {
+        mat4 skin = uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
+                    uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
+        local = skin * local;
+        normal = mat3(skin) * normal;
+    }
+    vec4 world = uModel * local;
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = uNormalMatrix * normal;
     vUV = aUV * uTiling;
     gl_Position = uViewProjection * world;
 }
@@ -35,8 +49,8 @@ void main() {
 // surface (cone.w: a texel's width a metre from the light), so it never shadows itself, with
 // uShadowTaps filtered comparisons around it for a soft edge.
 //
-// uBlendMode: 0 opaque, 1 alpha (lit, covering by its alpha), 2 additive (unlit: colour and
-// emission, fading edge-on and into black fog).
+// uBlendMode: 0 opaque, 1 alpha (lit, covering by its alpha; an opaque material's colour
+// alpha is 1), 2 additive (unlit: colour and emission, fading edge-on and into black fog).
 const char* const kSurfaceFragment = R"(#version 330 core
 struct LightData {
     vec4 positionRange;   // xyz position, w 1 / range
@@ -60,6 +74,7 @@ uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCameraPosition;
+uniform float uInverseGamma;  // the brightness: 1 / gamma
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -163,12 +178,11 @@ void main() {
     bool additive = uBlendMode == 2;
     if (additive) lit = albedo.rgb + uEmission;
     float fog = uFogDensity * eyeDistance;
-    vec3 fogColor = additive ? vec3(0.0) : uFogColor;
+    vec3 shown = mix(additive ? vec3(0.0) : uFogColor, lit, exp(-fog * fog));
     // An additive surface fades as the square of how far it faces away: a sphere glows
     // softly from its middle out, a cone of dust thins at its sides.
     float facing = abs(dot(n, v));
-    float alpha = uBlendMode == 0 ? 1.0 : albedo.a * (additive ? facing * facing : 1.0);
-    fragColor = vec4(mix(fogColor, lit, exp(-fog * fog)), alpha);
+    fragColor = vec4(pow(max(shown, vec3(0.0)), vec3(uInverseGamma)), albedo.a * (additive ? facing * facing : 1.0));
 }
 )";
 

@@ -1,12 +1,13 @@
 #include "platform/render/gl/ShadowPass.h"
 
 #include "platform/core/Log.h"
-#include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Transparency.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/Shaders.h"
-#include "platform/render/gl/SurfaceDrawer.h"
+#include "platform/render/gl/SkinBinding.h"
+#include "platform/render/gl/MeshDrawer.h"
 
 #include <algorithm>
 #include <bit>
@@ -29,7 +30,7 @@ uint64_t keyOf(const Mat4& m) {
 
 bool castsShadow(const DrawItem& d, LayerMask casters) {
     const MeshRenderer& r = *d.renderer;
-    return r.castShadows && r.mesh && casters.contains(d.layer) && !(r.material && r.material->blended());
+    return r.castShadows && r.mesh && casters.contains(d.layer) && blendOf(d) == BlendMode::Opaque;
 }
 
 }  // namespace
@@ -42,11 +43,14 @@ ShadowPass::~ShadowPass() {
     if (m_slotBuffer) glDeleteBuffers(1, &m_slotBuffer);
 }
 
-bool ShadowPass::init() {
+bool ShadowPass::init(SkinBinding& skin) {
     m_depth = std::make_unique<Program>();
     if (!m_depth->build("shadow depth", shaders::kSurfaceVertex, shaders::kDepthFragment)) return false;
     m_model = m_depth->uniform("uModel");
     m_viewProjection = m_depth->uniform("uViewProjection");
+    m_skin = &skin;
+    m_skinned = skin.attachProgram(m_depth->id(), "shadow depth");
+    if (m_skinned < 0) return false;
     glGenFramebuffers(1, &m_fbo);
     glGenTextures(1, &m_maps);
     glGenBuffers(1, &m_slotBuffer);
@@ -87,7 +91,7 @@ void ShadowPass::allocate(int layers) {
 }
 
 ShadowWork ShadowPass::update(const RenderList& list, std::span<const ViewLight> lights, LayerMask casters, Vec3 eye,
-                              SurfaceDrawer& drawer, std::vector<int>& firstImage) {
+                              MeshDrawer& drawer, std::vector<int>& firstImage) {
     ShadowWork work;
     firstImage.assign(lights.size(), -1);
     if (m_quality == ShadowQuality::Off) return work;
@@ -166,7 +170,7 @@ uint64_t ShadowPass::gatherImageCasters(const RenderList& list, const Mat4& matr
     return mixKey(key, m_casters.size());
 }
 
-int ShadowPass::drawImage(int image, const Mat4& matrix, const RenderList& list, SurfaceDrawer& drawer) {
+int ShadowPass::drawImage(int image, const Mat4& matrix, const RenderList& list, MeshDrawer& drawer) {
     glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, m_maps, 0, image);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         log::error("render", "shadow image {} of {}x{} pixels is incomplete; its light throws no shadow", image,
@@ -186,6 +190,7 @@ int ShadowPass::drawImage(int image, const Mat4& matrix, const RenderList& list,
             mirroredWinding = mirrored;
         }
         setUniform(m_model, model);
+        m_skin->bind(r, m_skinned);
         if (drawer.drawMesh(r)) ++drawn;
     }
     glFrontFace(GL_CCW);

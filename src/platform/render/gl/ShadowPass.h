@@ -11,7 +11,7 @@
 // the lamp's cube it stands in.
 //
 // The depth program uses the surface program's own vertex stage, so a mesh lands in a depth
-// image exactly where the view draws it.
+// image exactly where the view draws it, a skinned figure in the pose it is drawn in.
 
 #include "platform/core/Types.h"
 #include "platform/render/RenderList.h"
@@ -26,8 +26,9 @@
 
 namespace gloam::gl {
 
+class MeshDrawer;
 class Program;
-class SurfaceDrawer;
+class SkinBinding;
 
 // What one view's shadows cost.
 struct ShadowWork {
@@ -47,8 +48,9 @@ public:
     ShadowPass(const ShadowPass&) = delete;
     ShadowPass& operator=(const ShadowPass&) = delete;
 
-    // Builds the depth program and the image of quality off; false after a log line.
-    bool init();
+    // Builds the depth program (its bones from `skin`) and the image of quality off; false
+    // after a log line.
+    bool init(SkinBinding& skin);
     void setQuality(ShadowQuality quality);
     ShadowQuality quality() const { return m_quality; }
     const ShadowQualityParams& params() const { return m_params; }
@@ -59,7 +61,7 @@ public:
     // for each light, its first image or -1 into `firstImage`. Leaves its own framebuffer
     // bound and the viewport changed.
     ShadowWork update(const RenderList& list, std::span<const ViewLight> lights, LayerMask casters, Vec3 eye,
-                      SurfaceDrawer& drawer, std::vector<int>& firstImage);
+                      MeshDrawer& drawer, std::vector<int>& firstImage);
     // The images and their projections, for the surface program.
     void bind() const;
 
@@ -67,10 +69,11 @@ private:
     void allocate(int layers);
     // The casters of `image`'s field among m_lightCasters into m_casters; a key of them all.
     uint64_t gatherImageCasters(const RenderList& list, const Mat4& matrix) const;
-    int drawImage(int image, const Mat4& matrix, const RenderList& list, SurfaceDrawer& drawer);
+    int drawImage(int image, const Mat4& matrix, const RenderList& list, MeshDrawer& drawer);
 
     std::unique_ptr<Program> m_depth;
-    GLint m_model = -1, m_viewProjection = -1;
+    SkinBinding* m_skin = nullptr;
+    GLint m_model = -1, m_viewProjection = -1, m_skinned = -1;
     GLuint m_maps = 0, m_fbo = 0, m_slotBuffer = 0;
     int m_layers = 0;
     int m_layerSize = 0;

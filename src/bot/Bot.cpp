@@ -1,0 +1,392 @@
+#include "bot/Bot.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
+#include "platform/navigation/NavigationWorld.h"
+#include "platform/render/Camera.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace gloam {
+namespace {
+
+constexpr double kLookEvery = 0.1;     // seconds between two looks round
+constexpr float kReach = 1.4f;         // how near it walks to what it will tap (flat metres)
+constexpr float kAimTolerance = 5.0f;  // degrees off the thing still good for a tap
+constexpr double kStuckAfter = 2.5;    // seconds without half a metre of progress
+constexpr double kGiveUpGoal = 25.0;   // seconds on one goal before trying another
+constexpr int kMaxTaps = 4;
+constexpr double kFleeMemory = 1.5; // seconds a seen monster keeps the bot running
+constexpr double kAvoidMemory = 12.0;  // seconds it keeps away from where a monster was
+constexpr float kAvoidRadius = 6.0f;
+
+float flatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+float headingOf(Vec3 d) { return glm::degrees(std::atan2(d.x, d.z)); }
+float pitchOf(Vec3 d) { return glm::degrees(std::atan2(d.y, glm::length(Vec2(d.x, d.z)))); }
+float wrapDegrees(float a) {
+    while (a > 180.0f) a -= 360.0f;
+    while (a < -180.0f) a += 360.0f;
+    return a;
+}
+bool isDoor(SeenKind k) { return k == SeenKind::Door || k == SeenKind::SlidingDoor; }
+bool isTakeable(SeenKind k) { return k == SeenKind::Picture || k == SeenKind::Item; }
+
+const char* goalName(Bot::Goal g) {
+    switch (g) {
+        case Bot::Goal::Explore: return "explore";
+        case Bot::Goal::Take: return "take";
+        case Bot::Goal::TryDoor: return "try door";
+        case Bot::Goal::UseKey: return "use key";
+        case Bot::Goal::Exit: return "exit";
+        case Bot::Goal::Flee: return "flee";
+        case Bot::Goal::Idle: return "idle";
+    }
+    return "?";
+}
+
+}  // namespace
+
+Bot::Bot(BotSkill skill, float level) : m_skill(skill), m_level(level) {}
+
+bool Bot::bindScene(Runtime& runtime, Scene& scene) {
+    if (m_scene == &scene && m_map.learned()) return true;
+    if (m_scene != &scene) {
+        m_scene = &scene;
+        m_known.clear();
+        m_goal = Goal::Idle;
+        m_path.clear();
+        m_hud.bind(scene);
+    }
+    NavigationWorld* navigation = NavigationWorld::of(scene);
+    if (!navigation || !navigation->hasMesh() || !m_map.learn(*navigation)) return false;
+    log::info("bot", "playing '{}' at skill {:.2f} (reaction {:.2f} s, sight {:.1f} m): {} places on the map",
+              scene.name(), m_level, m_skill.reactionTime, m_skill.sightDistance, m_map.placeCount());
+    (void)runtime;
+    return true;
+}
+
+Bot::Known* Bot::remembered(const SceneObject* object) {
+    for (Known& k : m_known)
+        if (k.object.get() == object) return &k;
+    return nullptr;
+}
+
+// A sight changes what the bot does only once its reaction time has passed.
+bool Bot::ready(const Known& k) const { return k.object && m_now - k.firstSeen >= m_skill.reactionTime; }
+
+void Bot::see(Scene& scene, const Camera& camera, Vec2 screen) {
+    m_eyes.look(scene, camera, screen, m_skill.sightDistance, m_sightings);
+    for (const Sighting& s : m_sightings) {
+        Known* k = remembered(s.object.get());
+        const bool newMonster = s.kind == SeenKind::Monster && (!k || m_now - k->lastSeen > 1.0);
+        if (newMonster) log::debug("bot", "{:.1f} s: a monster in sight at {:.1f} m", m_now, s.distance);
+        if (!k) {
+            m_known.push_back({s.kind, s.object, s.position, s.object->transform().parent(), m_now, m_now});
+            continue;
+        }
+        // Lifted off its place: taken, it flies to the eyes and on into the inventory.
+        if (isTakeable(k->kind) && s.object->transform().parent() != k->parent) k->done = true;
+        // A monster out of sight for a while is a new sighting when it comes back.
+        if (s.kind == SeenKind::Monster && m_now - k->lastSeen > 1.0) k->firstSeen = m_now;
+        k->position = s.position;
+        k->lastSeen = m_now;
+    }
+    // Things gone from the world (taken, destroyed) are forgotten.
+    std::erase_if(m_known, [](const Known& k) { return !k.object || !k.object->activeInHierarchy(); });
+}
+
+void Bot::setGoal(Goal goal, Known* target, Vec3 destination, const std::vector<Vec3>& path) {
+    if (goal != m_goal || glm::distance(destination, m_destination) > 0.5f)
+        log::debug("bot", "{:.1f} s: {} towards ({:.1f}, {:.1f}, {:.1f}), {} corners", m_now, goalName(goal), destination.x,
+               destination.y, destination.z, path.size());
+    if (goal == Goal::Flee && m_goal != Goal::Flee) ++m_flights;
+    m_goal = goal;
+    m_target = target ? target->object : Ref<SceneObject>();
+    m_destination = destination;
+    m_path = path;
+    m_corner = 0;
+    m_goalSince = m_now;
+}
+
+bool Bot::fleeFrom(Vec3 feet) {
+    const Known* nearest = nullptr;
+    for (const Known& k : m_known)
+        if (k.kind == SeenKind::Monster && ready(k) && m_now - k.lastSeen < kFleeMemory &&
+            (!nearest || flatDistance(k.position, feet) < flatDistance(nearest->position, feet)))
+            nearest = &k;
+    if (!nearest) return false;
+    const bool fleeing = m_goal == Goal::Flee && m_corner < m_path.size();
+    if (fleeing && m_now - m_goalSince < 3.0) return true;
+    Vec3 place;
+    std::vector<Vec3> path;
+    // No better way out: keep to the one it is on.
+    if (!m_map.fleePlace(feet, nearest->position, place, path)) return fleeing;
+    setGoal(Goal::Flee, nullptr, place, path);
+    return true;
+}
+
+bool Bot::chooseTarget(Vec3 feet) {
+    std::vector<Vec3> path;
+    Vec3 stand;
+    // Where to stand: on the bot's side of the thing, a step from it.
+    auto pathNear = [&](const Known& k) {
+        Vec3 side = Vec3(feet.x - k.position.x, 0, feet.z - k.position.z);
+        side = glm::length(side) > 1e-3f ? glm::normalize(side) : Vec3(0, 0, -1);
+        return m_map.standPoint(k.position + side * 1.0f - Vec3(0, 1.0f, 0), 2.0f, stand) &&
+               m_map.pathTo(feet, stand, path);
+    };
+    // Near where a monster was seen lately is no place to go.
+    auto dangerous = [this](Vec3 p) {
+        for (const Known& k : m_known)
+            if (k.kind == SeenKind::Monster && m_now - k.lastSeen < kAvoidMemory && flatDistance(k.position, p) < kAvoidRadius)
+                return true;
+        return false;
+    };
+    // The nearest thing to take, then a door to try a key on, then the exit.
+    Known* best = nullptr;
+    for (Known& k : m_known)
+        if (isTakeable(k.kind) && ready(k) && !k.done && k.taps < kMaxTaps && !dangerous(k.position) &&
+            (!best || glm::distance(k.position, feet) < glm::distance(best->position, feet)))
+            best = &k;
+    if (best && pathNear(*best)) {
+        setGoal(Goal::Take, best, stand, path);
+        return true;
+    }
+    if (m_hud.slotCount() > 0)
+        for (Known& k : m_known)
+            if (isDoor(k.kind) && k.refused && k.keysTried < m_hud.slotCount() && pathNear(k)) {
+                setGoal(Goal::UseKey, &k, stand, path);
+                return true;
+            }
+    if (m_hud.allPicturesFound())
+        for (Known& k : m_known)
+            if (k.kind == SeenKind::Exit && ready(k) && m_map.standPoint(k.position, 2.5f, stand) &&
+                m_map.pathTo(feet, stand, path)) {
+                setGoal(Goal::Exit, &k, stand, path);
+                return true;
+            }
+    // A door not tried yet, once it is near: tapping opens a hinged one and makes a locked
+    // one say why it stays shut.
+    for (Known& k : m_known)
+        if (isDoor(k.kind) && ready(k) && k.taps == 0 && glm::distance(k.position, feet) < 5.0f && pathNear(k)) {
+            setGoal(Goal::TryDoor, &k, stand, path);
+            return true;
+        }
+    Vec3 place;
+    if (m_map.nextPlace(feet, place, path, dangerous)) {
+        setGoal(Goal::Explore, nullptr, place, path);
+        return true;
+    }
+    // Every way on leads past the monster: wait where it is until that is forgotten.
+    if (m_map.nextPlace(feet, place, path, {})) {
+        setGoal(Goal::Idle, nullptr, feet, {});
+        return false;
+    }
+    // Everything reachable has been seen: look round again, with what it has learned.
+    if (m_map.visitedCount() > 0) {
+        m_map.forgetVisits();
+        for (Known& k : m_known) k.taps = std::min(k.taps, 1), k.keysTried = 0;
+    }
+    setGoal(Goal::Idle, nullptr, feet, {});
+    return false;
+}
+
+void Bot::think(Vec3 feet) {
+    m_map.markVisited(feet);
+    if (fleeFrom(feet)) return;
+    const bool arrived = m_corner >= m_path.size();
+    const bool stale = m_now - m_goalSince > kGiveUpGoal;
+    const bool lost = m_goal == Goal::Take || m_goal == Goal::TryDoor || m_goal == Goal::UseKey || m_goal == Goal::Exit
+                          ? !m_target
+                          : false;
+    // A new thing to take is worth leaving the exploring for.
+    bool better = false;
+    if (m_goal == Goal::Explore || m_goal == Goal::Idle)
+        for (const Known& k : m_known) better = better || (isTakeable(k.kind) && ready(k) && !k.done && k.taps < kMaxTaps);
+    if (m_goal == Goal::Explore && m_hud.allPicturesFound())
+        for (const Known& k : m_known) better = better || (k.kind == SeenKind::Exit && ready(k));
+    if (m_goal == Goal::Idle || m_goal == Goal::Flee || (m_goal == Goal::Explore && arrived) || stale || lost || better) {
+        if (stale && m_target)
+            if (Known* k = remembered(m_target.get())) ++k->taps, k->keysTried = std::max(k->keysTried, 99);
+        chooseTarget(feet);
+    }
+}
+
+void Bot::afterGesture() {
+    Known* k = remembered(m_target.get());
+    if (!k) return;
+    if (m_gestureKind == 1 && !m_hud.tip().empty()) k->refused = true;
+    if (m_gestureKind == 2) {
+        ++k->keysTried;
+        // The key went into the door: it is open now, and the map's paths through it too.
+        if (m_hud.slotCount() < m_slotsBefore) k->refused = false, k->done = true;
+    }
+    m_gestureKind = 0;
+}
+
+void Bot::useTarget(Input& input, const Camera& camera, Vec2 screen, Vec3 feet) {
+    Known* k = remembered(m_target.get());
+    if (!k) return;
+    const Vec3 eye = camera.transform().position();
+    const Vec3 to = k->position - eye;
+    const Vec3 f = camera.transform().forward();
+    const float turn = wrapDegrees(headingOf(to) - headingOf(f));
+    const float tilt = pitchOf(to) - pitchOf(f);
+    m_hands.walk(input, 0, 0);
+    m_hands.look(input, headingOf(f), pitchOf(f), turn, tilt);
+    if (std::abs(turn) > kAimTolerance || std::abs(tilt) > kAimTolerance) return;
+    const Vec3 point = camera.worldToScreenPoint(k->position, screen);
+    if (point.z <= 0) return;
+    m_hands.stopLooking(input);
+    ++k->taps;
+    m_waitUntil = m_now + 0.6;
+    if (m_goal == Goal::UseKey) {
+        m_slotsBefore = m_hud.slotCount();
+        const int slot = std::min(k->keysTried, m_slotsBefore - 1);
+        m_hands.drag(m_hud.slotPoint(slot), Vec2(point));
+        m_gestureKind = 2;
+        m_waitUntil = m_now + 1.2;
+        ++m_drags;
+    } else {
+        m_hands.tap(Vec2(point));
+        m_gestureKind = isDoor(k->kind) ? 1 : 0;
+        if (isTakeable(k->kind)) k->done = k->taps >= 2;
+        ++m_taps;
+    }
+    (void)feet;
+    // What the gesture did decides the next goal.
+    m_goal = Goal::Idle;
+}
+
+void Bot::followPath(Input& input, const Camera& camera, Vec3 feet) {
+    while (m_corner < m_path.size() && flatDistance(m_path[m_corner], feet) < 0.45f) ++m_corner;
+    if (m_corner >= m_path.size()) {
+        m_hands.walk(input, 0, 0);
+        m_hands.stopLooking(input);
+        return;
+    }
+    const Vec3 f = camera.transform().forward();
+    const Vec3 to = m_path[m_corner] - feet;
+    const float turn = wrapDegrees(headingOf(to) - headingOf(f));
+    m_hands.look(input, headingOf(f), pitchOf(f), turn, -pitchOf(f));
+    const float forward = std::abs(turn) < 30.0f ? 1.0f : std::abs(turn) < 70.0f ? 0.4f : 0.0f;
+    m_hands.walk(input, forward, 0);
+    // Without progress the way is blocked (a shut door, a thing in the way): tap a door that
+    // is near, and plan again.
+    if (glm::distance(feet, m_progressAt) > 0.5f) {
+        m_progressAt = feet;
+        m_progressSince = m_now;
+    } else if (m_now - m_progressSince > kStuckAfter) {
+        m_progressSince = m_now;
+        for (Known& k : m_known)
+            if (isDoor(k.kind) && k.taps < kMaxTaps && glm::distance(k.position, feet) < 3.0f) {
+                setGoal(Goal::TryDoor, &k, feet, {});
+                return;
+            }
+        m_map.markVisited(m_destination);
+        m_goal = Goal::Idle;
+    }
+}
+
+void Bot::act(Runtime& runtime, const Camera& camera, Vec3 feet) {
+    Input& input = runtime.input();
+    const Vec2 screen = input.screenSize();
+    const bool running = m_goal == Goal::Flee;
+    if (running != m_running) {
+        if (running) input.pressButton("RunHold");
+        else input.releaseButton("RunHold");
+        m_running = running;
+    }
+    const bool atTarget = m_corner >= m_path.size() || (m_target && remembered(m_target.get()) &&
+                                                        flatDistance(remembered(m_target.get())->position, feet) < kReach);
+    switch (m_goal) {
+        case Goal::Take:
+        case Goal::TryDoor:
+        case Goal::UseKey:
+            if (atTarget) useTarget(input, camera, screen, feet);
+            else followPath(input, camera, feet);
+            break;
+        case Goal::Exit:
+        case Goal::Explore:
+        case Goal::Flee:
+            followPath(input, camera, feet);
+            break;
+        case Goal::Idle:
+            m_hands.walk(input, 0, 0);
+            m_hands.stopLooking(input);
+            break;
+    }
+}
+
+void Bot::noteResult() {
+    int found = 0, needed = 0;
+    if (m_hud.pictures(found, needed)) m_picturesFound = found, m_picturesNeeded = needed;
+    if (m_wonAt < 0 && m_hud.won()) {
+        m_wonAt = m_now;
+        log::info("bot", "won at {:.1f} s with {}/{} pictures", m_now, m_picturesFound, m_picturesNeeded);
+    }
+    if (m_caughtAt < 0 && m_hud.caught()) {
+        m_caughtAt = m_now;
+        log::info("bot", "caught at {:.1f} s with {}/{} pictures", m_now, m_picturesFound, m_picturesNeeded);
+    }
+}
+
+void Bot::feed(Runtime& runtime) {
+    m_now = runtime.time().unscaledTime;
+    Scene* scene = runtime.scene();
+    if (!scene) return;
+    Input& input = runtime.input();
+    if (m_hands.busy()) {
+        m_hands.feed(input);
+        return;
+    }
+    if (m_scene != scene) m_hud = BotHud();
+    if (!bindScene(runtime, *scene) || !m_hud.bound()) return;
+    noteResult();
+    if (won() || caught()) {
+        m_hands.walk(input, 0, 0);
+        m_hands.stopLooking(input);
+        return;
+    }
+    Vec2 cutscene;
+    if (m_hud.cutscenePoint(cutscene)) {
+        if (m_now - m_cutsceneTapAt > 1.0 + m_skill.reactionTime) {
+            m_cutsceneTapAt = m_now;
+            m_hands.tap(cutscene);
+            m_hands.feed(input);
+        }
+        return;
+    }
+    Camera* camera = mainCamera(*scene);
+    if (!camera) return;
+    Vec3 feet;
+    if (!m_map.standPoint(camera->transform().position() - Vec3(0, 1.0f, 0), 2.0f, feet)) return;
+    if (m_now < m_waitUntil) {
+        m_hands.walk(input, 0, 0);
+        m_hands.stopLooking(input);
+        return;
+    }
+    if (m_gestureKind) afterGesture();
+    if (m_now >= m_nextLook) {
+        m_nextLook = m_now + kLookEvery;
+        see(*scene, *camera, input.screenSize());
+        think(feet);
+    }
+    act(runtime, *camera, feet);
+    if (m_hands.busy()) m_hands.feed(input);
+}
+
+std::string Bot::summary() const {
+    const char* outcome = m_wonAt >= 0 ? "won" : m_caughtAt >= 0 ? "caught" : "unfinished";
+    const double at = m_wonAt >= 0 ? m_wonAt : m_caughtAt >= 0 ? m_caughtAt : m_now;
+    return fmt::format("bot: {} at {:.1f} s, pictures {}/{}, slots {}, places seen {}/{}, taps {}, key drags {}, flights {}, skill {:.2f}",
+                       outcome, at, m_picturesFound, m_picturesNeeded, m_hud.bound() ? m_hud.slotCount() : 0, m_map.visitedCount(), m_map.placeCount(), m_taps,
+                       m_drags, m_flights, m_level);
+}
+
+}  // namespace gloam

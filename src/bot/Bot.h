@@ -1,0 +1,103 @@
+#pragma once
+// A player for headless runs. It plays through the input model only, as a person does:
+// the move and look axes, taps on what it sees, drags of inventory icons. What it knows
+// is what a player knows: what the camera shows (BotEyes), the interface's counter, tip
+// and slots (BotHud), and a memory of the map's floor (BotMap). It explores, taps the
+// pictures and items it sees, taps doors, drags its keys onto a door that stays shut,
+// runs from a monster it sees, and goes to the exit once the counter shows every picture.
+
+#include "bot/BotEyes.h"
+#include "bot/BotHands.h"
+#include "bot/BotHud.h"
+#include "bot/BotMap.h"
+#include "bot/BotSkill.h"
+#include "platform/app/App.h"
+
+#include <string>
+#include <vector>
+
+namespace gloam {
+
+class Camera;
+class Scene;
+class Transform;
+
+class Bot : public InputAgent {
+public:
+    explicit Bot(BotSkill skill, float level = 0.5f);
+    void feed(Runtime& runtime) override;
+    std::string summary() const override;
+
+    enum class Goal { Explore, Take, TryDoor, UseKey, Exit, Flee, Idle };
+    Goal goal() const { return m_goal; }
+    bool won() const { return m_wonAt >= 0; }
+    bool caught() const { return m_caughtAt >= 0; }
+
+private:
+    struct Known {
+        SeenKind kind = SeenKind::Item;
+        Ref<SceneObject> object;
+        Vec3 position{0.0f};
+        const Transform* parent = nullptr;  // where it lay when first seen
+        double firstSeen = 0;
+        double lastSeen = 0;
+        int taps = 0;
+        bool refused = false;  // tapped, and the tip line said why it stays shut
+        int keysTried = 0;
+        bool done = false;
+    };
+
+    bool bindScene(Runtime& runtime, Scene& scene);
+    void see(Scene& scene, const Camera& camera, Vec2 screen);
+    void think(Vec3 feet);
+    void act(Runtime& runtime, const Camera& camera, Vec3 feet);
+    void noteResult();
+
+    // Goals.
+    bool fleeFrom(Vec3 feet);
+    bool chooseTarget(Vec3 feet);
+    void setGoal(Goal goal, Known* target, Vec3 destination, const std::vector<Vec3>& path);
+    // The thing tapped or dragged onto is used: look at it, then put a finger on it.
+    void useTarget(Input& input, const Camera& camera, Vec2 screen, Vec3 feet);
+    void followPath(Input& input, const Camera& camera, Vec3 feet);
+    void afterGesture();
+    Known* remembered(const SceneObject* object);
+    bool ready(const Known& k) const;
+
+    BotSkill m_skill;
+    float m_level;
+    BotEyes m_eyes;
+    BotHands m_hands;
+    BotHud m_hud;
+    BotMap m_map;
+    Scene* m_scene = nullptr;
+    std::vector<Sighting> m_sightings;
+    std::vector<Known> m_known;
+    double m_now = 0;
+    double m_nextLook = 0;
+    double m_nextThink = 0;
+
+    Goal m_goal = Goal::Idle;
+    Ref<SceneObject> m_target;
+    Vec3 m_destination{0.0f};
+    std::vector<Vec3> m_path;
+    size_t m_corner = 0;
+    double m_goalSince = 0;
+    double m_waitUntil = 0;       // after a gesture, what it did shows on the screen
+    int m_gestureKind = 0;        // 1 a tap on a door, 2 a key dragged
+    int m_slotsBefore = 0;
+    Vec3 m_progressAt{0.0f};
+    double m_progressSince = 0;
+    double m_cutsceneTapAt = -10;
+    bool m_running = false;
+
+    double m_wonAt = -1;
+    double m_caughtAt = -1;
+    int m_picturesFound = 0;
+    int m_picturesNeeded = 0;
+    int m_taps = 0;
+    int m_drags = 0;
+    int m_flights = 0;
+};
+
+}  // namespace gloam
