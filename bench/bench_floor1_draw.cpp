@@ -73,7 +73,7 @@ bool choosePlace(Scene& scene, int index, Place& out) {
 // Draws Floor1 from `placeIndex` in a window `height` pixels high (16:9) with the 3-D view
 // at `scale` of the window, with `shadows` (the images of still lights kept or not).
 void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale,
-                ShadowQuality shadows = DisplaySettings::kDefaultShadowQuality, bool keepShadows = true) {
+                std::optional<ShadowQuality> shadows = std::nullopt, bool keepShadows = true) {
     WindowOptions options;
     options.width = height * 16 / 9;
     options.height = height;
@@ -146,7 +146,7 @@ void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale
     if (const char* dir = std::getenv("GLOAM_BENCH_SHOTS"))
         window->saveScreenshot(std::string(dir) + "/floor1_place" + std::to_string(placeIndex) + "_" +
                                std::to_string(height) + "p_scale" + std::to_string(static_cast<int>(std::lround(scale * 100))) +
-                               "_shadows_" + shadowQualityName(shadows) + (keepShadows ? "" : "_redrawn") + ".png");
+                               "_shadows_" + shadowQualityName(window->renderer().shadowQuality()) + (keepShadows ? "" : "_redrawn") + ".png");
     std::sort(frameMs.begin(), frameMs.end());
     const gl::RenderStats& s = window->renderer().stats();
     state.counters["median_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];

@@ -25,12 +25,14 @@ int logLinesContaining(const std::string& fragment) {
     return n;
 }
 
-TEST(DisplaySettings, AnEmptyStoreKeepsTheFullResolutionSixtyFramesAndLowShadows) {
+TEST(DisplaySettings, AnEmptyStoreKeepsTheFullResolutionSixtyFramesAndShadowsAsTheRendererSuits) {
     auto store = SettingsStore::openInMemory();
     const DisplaySettings s = DisplaySettings::read(*store);
     EXPECT_EQ(s.renderScale, 1.0f);
     EXPECT_EQ(s.frameCap, 60);
-    EXPECT_EQ(s.shadowQuality, ShadowQuality::Low);
+    EXPECT_FALSE(s.shadowQuality.has_value());
+    EXPECT_EQ(DisplaySettings::defaultShadowQualityFor("llvmpipe (LLVM 15.0.6, 256 bits)"), ShadowQuality::Off);
+    EXPECT_EQ(DisplaySettings::defaultShadowQualityFor("Mali-G78"), ShadowQuality::Low);
 }
 
 TEST(DisplaySettings, StoredValuesAreUsedAndBadOnesRepairedWithALogLine) {
@@ -40,7 +42,7 @@ TEST(DisplaySettings, StoredValuesAreUsedAndBadOnesRepairedWithALogLine) {
         float scale;
         int cap;
         int warnings;
-        ShadowQuality shadows = ShadowQuality::Low;
+        std::optional<ShadowQuality> shadows = std::nullopt;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Case> cases = {

@@ -85,7 +85,7 @@ void keepRecording(const GameRecorder& recorder, const std::string& dataDir) {
 }
 
 std::unique_ptr<WindowBackend> openWindow(const CommandLine& cl, bool touch, bool hidden, float renderScale = 1.0f,
-                                          ShadowQuality shadows = DisplaySettings::kDefaultShadowQuality) {
+                                          std::optional<ShadowQuality> shadows = std::nullopt) {
     WindowOptions options;
     options.width = cl.width;
     options.height = cl.height;
@@ -170,11 +170,11 @@ int runWindowed(const CommandLine& cl) {
     if (!window) return 2;
     runtime.setBackend(window.get());
     if (display.frameCap > 0)
-        log::info("window", "the 3-D view at {:.0f}% of the window's resolution, shadows {}; at most {} frames a second",
-                  display.renderScale * 100.0f, shadowQualityName(display.shadowQuality), display.frameCap);
+        log::info("window", "the 3-D view at {:.0f}% of the window's resolution; at most {} frames a second",
+                  display.renderScale * 100.0f, display.frameCap);
     else
-        log::info("window", "the 3-D view at {:.0f}% of the window's resolution, shadows {}; no cap on frames a second",
-                  display.renderScale * 100.0f, shadowQualityName(display.shadowQuality));
+        log::info("window", "the 3-D view at {:.0f}% of the window's resolution; no cap on frames a second",
+                  display.renderScale * 100.0f);
     GameRecorder recorder;
     if (!startScene(cl, runtime, script, recorder, true)) return 2;
     if (cl.seconds) {

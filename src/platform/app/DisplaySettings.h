@@ -9,12 +9,16 @@
 //   "gloam.frameCap"     int: frames a second at most, 10..1000, or 0 for no cap; the window
 //                        sleeps out the rest of a frame instead of spinning. Absent: 60.
 //   "gloam.shadowQuality" string, "off", "low" or "high": shadow maps for the lights that
-//                        ask for them (ShadowMaps.h). Absent: "low".
+//                        ask for them (ShadowMaps.h). Absent: "low" on a graphics chip, "off"
+//                        on a software rasteriser, whose frame budget shadow maps would break.
 //
 // A value out of range is brought into it, a value that is no number is replaced by the
 // default; each with a log line.
 
 #include "platform/render/ShadowMaps.h"
+
+#include <optional>
+#include <string_view>
 
 namespace gloam {
 
@@ -33,7 +37,11 @@ struct DisplaySettings {
 
     float renderScale = kDefaultRenderScale;
     int frameCap = kDefaultFrameCap;
-    ShadowQuality shadowQuality = kDefaultShadowQuality;
+    // Empty when the store does not say: the window chooses by its renderer.
+    std::optional<ShadowQuality> shadowQuality;
+
+    // The quality a window on `rendererName` (GL_RENDERER) starts with when none is set.
+    static ShadowQuality defaultShadowQualityFor(std::string_view rendererName);
 
     static DisplaySettings read(const SettingsStore& store);
 };

@@ -46,7 +46,8 @@ struct WindowOptions {
     bool sound = true;       // open the default sound device (silent play when there is none)
     bool allowOffscreen = false;  // without a display, draw through SDL's offscreen driver
     float renderScale = 1.0f;  // the 3-D view's part of the window's resolution (the interface is always full)
-    ShadowQuality shadowQuality = DisplaySettings::kDefaultShadowQuality;
+    // Empty: as DisplaySettings::defaultShadowQualityFor() the renderer.
+    std::optional<ShadowQuality> shadowQuality;
     std::string title = "gloam";
 };
 

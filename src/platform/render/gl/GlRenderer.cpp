@@ -64,28 +64,38 @@ std::unique_ptr<Renderer> Renderer::create(float dpiScale) {
 }
 
 bool Renderer::init(float dpiScale) {
-    m_surface = std::make_unique<Program>();
     m_post = std::make_unique<Program>();
-    if (!m_surface->build("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment) ||
-        !m_post->build("image effect", shaders::kFullScreenVertex, shaders::kPostFragment))
-        return false;
-
-    const Program& s = *m_surface;
-    m_su = {s.uniform("uModel"),     s.uniform("uNormalMatrix"), s.uniform("uViewProjection"), s.uniform("uTiling"),
-            s.uniform("uLightCounts"), s.uniform("uLightIndex"),  s.uniform("uColor"),          s.uniform("uEmission"),
-            s.uniform("uTexture"),   s.uniform("uAmbient"),      s.uniform("uFogColor"),       s.uniform("uFogDensity"),
-            s.uniform("uCameraPosition"), s.uniform("uInverseGamma"), s.uniform("uShadowMaps"), s.uniform("uShadowTaps"),
-            s.uniform("uShadowSpread"), s.uniform("uBlendMode")};
-    const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
-    const GLuint shadowBlock = glGetUniformBlockIndex(s.id(), "ShadowImages");
-    if (block == GL_INVALID_INDEX || shadowBlock == GL_INVALID_INDEX) {
-        log::error("render", "the surface shader has no light block or no shadow block");
-        return false;
-    }
-    glUniformBlockBinding(s.id(), block, 0);
-    glUniformBlockBinding(s.id(), shadowBlock, ShadowPass::kSlotsBinding);
+    if (!m_post->build("image effect", shaders::kFullScreenVertex, shaders::kPostFragment)) return false;
     m_skin = std::make_unique<SkinBinding>();
-    if (!m_skin->init(s.id())) return false;
+    for (int shadowed = 0; shadowed < 2; ++shadowed) {
+        Surface& surface = m_surfaces[static_cast<size_t>(shadowed)];
+        surface.program = std::make_unique<Program>();
+        const std::string fragment = shaders::surfaceFragment(shadowed != 0);
+        if (!surface.program->build(shadowed ? "shadowed surface" : "surface", shaders::kSurfaceVertex, fragment.c_str()))
+            return false;
+        const Program& s = *surface.program;
+        surface.u = {s.uniform("uModel"),       s.uniform("uNormalMatrix"), s.uniform("uViewProjection"),
+                     s.uniform("uTiling"),      s.uniform("uLightCounts"),  s.uniform("uLightIndex"),
+                     s.uniform("uColor"),       s.uniform("uEmission"),     s.uniform("uTexture"),
+                     s.uniform("uAmbient"),     s.uniform("uFogColor"),     s.uniform("uFogDensity"),
+                     s.uniform("uCameraPosition"), s.uniform("uInverseGamma"), s.uniform("uShadowMaps"),
+                     s.uniform("uShadowTaps"),  s.uniform("uShadowSpread"), s.uniform("uBlendMode")};
+        const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
+        const GLuint shadowBlock = shadowed ? glGetUniformBlockIndex(s.id(), "ShadowImages") : 0;
+        if (block == GL_INVALID_INDEX || shadowBlock == GL_INVALID_INDEX) {
+            log::error("render", "the surface shader has no light block or no shadow block");
+            return false;
+        }
+        glUniformBlockBinding(s.id(), block, 0);
+        if (shadowed) {
+            glUniformBlockBinding(s.id(), shadowBlock, ShadowPass::kSlotsBinding);
+            surface.skinned = m_skin->attachProgram(s.id(), "shadowed surface");
+            if (surface.skinned < 0) return false;
+        } else {
+            if (!m_skin->init(s.id())) return false;
+            surface.skinned = s.uniform("uSkinned");
+        }
+    }
     m_shadows = std::make_unique<ShadowPass>();
     if (!m_shadows->init(*m_skin)) return false;
     const Program& p = *m_post;
@@ -282,20 +292,25 @@ void Renderer::drawCamera(const CameraItem& item, GLuint framebuffer, Vec4 targe
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
 
-    m_surface->use();
-    setUniform(m_su.viewProjection, viewProjection);
-    setUniform(m_su.cameraPosition, eye);
     const Color ambient = settings ? settings->ambient : RenderSettings::kDefaultAmbient;
     const Color fogColor = settings ? settings->fogColor : RenderSettings::kDefaultFogColor;
-    setUniform(m_su.ambient, rgb(ambient));
-    setUniform(m_su.fogColor, rgb(fogColor));
-    setUniform(m_su.fogDensity, settings ? settings->safeFogDensity() : RenderSettings::kDefaultFogDensity);
-    setUniform(m_su.inverseGamma, 1.0f / m_gamma);
-    setUniform(m_su.texture, 0);
-    setUniform(m_su.shadowMaps, ShadowPass::kMapsUnit);
     const ShadowQualityParams& sp = m_shadows->params();
-    setUniform(m_su.shadowTaps, std::clamp(sp.taps, 1, kMaxShadowTaps));
-    setUniform(m_su.shadowSpread, sp.mapSize > 0 ? sp.spread / static_cast<float>(sp.mapSize) : 0.0f);
+    // Both variants get the view's values; each object then picks the one it needs.
+    for (Surface& surface : m_surfaces) {
+        const SurfaceUniforms& u = surface.u;
+        surface.program->use();
+        setUniform(u.viewProjection, viewProjection);
+        setUniform(u.cameraPosition, eye);
+        setUniform(u.ambient, rgb(ambient));
+        setUniform(u.fogColor, rgb(fogColor));
+        setUniform(u.fogDensity, settings ? settings->safeFogDensity() : RenderSettings::kDefaultFogDensity);
+        setUniform(u.inverseGamma, 1.0f / m_gamma);
+        setUniform(u.texture, 0);
+        setUniform(u.shadowMaps, ShadowPass::kMapsUnit);
+        setUniform(u.shadowTaps, std::clamp(sp.taps, 1, kMaxShadowTaps));
+        setUniform(u.shadowSpread, sp.mapSize > 0 ? sp.spread / static_cast<float>(sp.mapSize) : 0.0f);
+    }
+    m_surfaceInUse = m_surfaces.size() - 1;
     m_shadows->bind();
     glActiveTexture(GL_TEXTURE0);
     drawSorted(m_order);
@@ -363,32 +378,39 @@ void Renderer::drawSorted(std::span<const SortEntry> entries) {
         const GpuMesh* gm = gpuMesh(*r.mesh);
         if (!gm || gm->indexCount == 0) continue;
         const Material* m = r.material;
-        const Mat4& model = r.transform().localToWorld();
-        m_skin->bind(r);
-        setUniform(m_su.model, model);
-        const glm::mat3 linear(model);
-        setUniform(m_su.normalMatrix, glm::transpose(glm::inverse(linear)));
-        // A mirroring scale turns the corners of every face the other way round.
-        if (const bool mirrored = glm::determinant(linear) < 0; mirrored != mirroredWinding) {
-            glFrontFace(mirrored ? GL_CW : GL_CCW);
-            mirroredWinding = mirrored;
-        }
         const Color c = m ? m->color : kMissingMaterialColor;
         const BlendMode blend = m ? m->blend : BlendMode::Opaque;
-        // Only a blended material covers by its alpha; an opaque one writes a solid 1.
-        setUniform(m_su.color, Vec4(c.r, c.g, c.b, blend != BlendMode::Opaque ? c.a : 1.0f));
-        setUniform(m_su.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
-        setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
-        setUniform(m_su.blendMode, static_cast<int>(blend));
-        glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
         // An additive glow is lit by no lamp.
         const int count =
             blend == BlendMode::Additive ? 0 : chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject);
         int kinds[kLightKinds];
         groupByKind(chosen, count, kinds);
-        glUniform1iv(m_su.lightCounts, kLightKinds, kinds);
+        const size_t variant = kinds[1] + kinds[3] > 0 ? 1 : 0;
+        if (variant != m_surfaceInUse) {
+            m_surfaces[variant].program->use();
+            m_surfaceInUse = variant;
+        }
+        const Surface& surface = m_surfaces[variant];
+        const SurfaceUniforms& u = surface.u;
+        const Mat4& model = r.transform().localToWorld();
+        m_skin->bind(r, surface.skinned);
+        setUniform(u.model, model);
+        const glm::mat3 linear(model);
+        setUniform(u.normalMatrix, glm::transpose(glm::inverse(linear)));
+        // A mirroring scale turns the corners of every face the other way round.
+        if (const bool mirrored = glm::determinant(linear) < 0; mirrored != mirroredWinding) {
+            glFrontFace(mirrored ? GL_CW : GL_CCW);
+            mirroredWinding = mirrored;
+        }
+        // Only a blended material covers by its alpha; an opaque one writes a solid 1.
+        setUniform(u.color, Vec4(c.r, c.g, c.b, blend != BlendMode::Opaque ? c.a : 1.0f));
+        setUniform(u.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
+        setUniform(u.tiling, m ? m->tiling : Vec2(1.0f));
+        setUniform(u.blendMode, static_cast<int>(blend));
+        glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
+        glUniform1iv(u.lightCounts, kLightKinds, kinds);
         if (count > 0) {
-            glUniform1iv(m_su.lightIndex, count, chosen);
+            glUniform1iv(u.lightIndex, count, chosen);
             ++m_stats.litObjects;
             m_stats.objectLights += count;
         }

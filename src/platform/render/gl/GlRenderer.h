@@ -128,7 +128,6 @@ private:
     // and then its front ones, then additive ones with both sides at once.
     void drawBlended();
 
-    std::unique_ptr<Program> m_surface;
     std::unique_ptr<SkinBinding> m_skin;
     std::unique_ptr<ShadowPass> m_shadows;
     std::unique_ptr<Program> m_post;
@@ -137,7 +136,16 @@ private:
         GLint model, normalMatrix, viewProjection, tiling, lightCounts, lightIndex, color, emission, texture, ambient,
             fogColor, fogDensity, cameraPosition;
         GLint inverseGamma, shadowMaps, shadowTaps, shadowSpread, blendMode;
-    } m_su{};
+    };
+    // The surface program in two variants: without shadow lookups, and with them for the
+    // objects that a shadowed light reaches (Shaders.cpp says why).
+    struct Surface {
+        std::unique_ptr<Program> program;
+        SurfaceUniforms u{};
+        GLint skinned = -1;  // its skinning switch
+    };
+    std::array<Surface, 2> m_surfaces;
+    size_t m_surfaceInUse = 0;
     struct PostUniforms {
         GLint scene, source, effects, time, exposure, contrast, saturation, tint, toneMapping, vignette, aberration,
             grain, scanlines, scanlineWidth, scanlineSpeed;

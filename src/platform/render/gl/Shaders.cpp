@@ -41,8 +41,11 @@ void main() {
 // The object's lights come grouped by kind (point lamps, shadowed point lamps, spots,
 // shadowed spots, then directional lights), each kind in a loop of its own: software
 // rasterisers run both sides of every branch, so a loop that never asks which kind it holds
-// does only the work of that kind. The highlight's power of 32 is five squarings, much
-// cheaper than pow().
+// does only the work of that kind. Such a rasteriser also runs a loop's body once with every
+// pixel switched off before it learns that the loop is empty, so the loops of shadowed
+// lights, and their depth comparisons, are only in the variant built with SHADOWS, which
+// draws the objects that have a shadowed light. The highlight's power of 32 is five
+// squarings, much cheaper than pow().
 //
 // A shadowed light names its first depth image (cone.z); a point lamp's six follow in the
 // order +x, -x, +y, -y, +z, -z. A shaded point looks up its shadow a few texels off its
@@ -51,7 +54,7 @@ void main() {
 //
 // uBlendMode: 0 opaque, 1 alpha (lit, covering by its alpha; an opaque material's colour
 // alpha is 1), 2 additive (unlit: colour and emission, fading edge-on and into black fog).
-const char* const kSurfaceFragment = R"(#version 330 core
+const char* const kSurfaceFragmentBody = R"(
 struct LightData {
     vec4 positionRange;   // xyz position, w 1 / range
     vec4 directionType;   // xyz direction the light shines, w 0 point, 1 spot, 2 directional
@@ -60,15 +63,11 @@ struct LightData {
                           // z first depth image, w texel width a metre from the light
 };
 layout(std140) uniform ViewLights { LightData uLights[128]; };
-layout(std140) uniform ShadowImages { mat4 uShadowMatrix[24]; };
 uniform int uLightCounts[5];  // point, shadowed point, spot, shadowed spot, directional
 uniform int uLightIndex[8];
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTexture;
-uniform sampler2DArrayShadow uShadowMaps;
-uniform int uShadowTaps;
-uniform float uShadowSpread;  // between taps, in texture units
 uniform int uBlendMode;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
@@ -79,10 +78,6 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 out vec4 fragColor;
-
-const vec2 kTaps[9] = vec2[9](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(-0.5, 0.5), vec2(0.5, 0.5),
-                              vec2(-1.5, 0.0), vec2(1.5, 0.0), vec2(0.0, -1.5), vec2(0.0, 1.5), vec2(0.0, 0.0));
-const float kOffsetTexels = 1.5;
 
 float highlight(vec3 n, vec3 l, vec3 v) {
     float s = max(dot(n, normalize(l + v)), 0.0);
@@ -100,23 +95,6 @@ float falloff(float distance, float inverseRange) {
     float x2 = x * x;
     float window = clamp(1.0 - x2 * x2, 0.0, 1.0);
     return window * window / (1.0 + 25.0 * x2);
-}
-
-// How much of the light reaches `world` past what depth image `image` holds, 0..1.
-float unshadowed(int image, vec3 world) {
-    vec4 p = uShadowMatrix[image] * vec4(world, 1.0);
-    vec3 q = p.xyz / p.w * 0.5 + 0.5;
-    float sum = 0.0;
-    for (int k = 0; k < uShadowTaps; ++k)
-        sum += texture(uShadowMaps, vec4(q.xy + kTaps[k] * uShadowSpread, float(image), q.z));
-    return sum / float(uShadowTaps);
-}
-
-int cubeFace(vec3 d) {
-    vec3 a = abs(d);
-    if (a.x >= a.y && a.x >= a.z) return d.x >= 0.0 ? 0 : 1;
-    if (a.y >= a.z) return d.y >= 0.0 ? 2 : 3;
-    return d.z >= 0.0 ? 4 : 5;
 }
 
 vec3 pointLight(LightData light, vec3 albedo, vec3 n, vec3 v) {
@@ -137,10 +115,39 @@ vec3 spotLight(LightData light, vec3 albedo, vec3 n, vec3 v) {
     return (albedo + highlight(n, l, v)) * (diffuse * attenuation) * light.color.rgb;
 }
 
+#ifdef SHADOWS
+layout(std140) uniform ShadowImages { mat4 uShadowMatrix[24]; };
+uniform sampler2DArrayShadow uShadowMaps;
+uniform int uShadowTaps;
+uniform float uShadowSpread;  // between taps, in texture units
+
+const vec2 kTaps[9] = vec2[9](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(-0.5, 0.5), vec2(0.5, 0.5),
+                              vec2(-1.5, 0.0), vec2(1.5, 0.0), vec2(0.0, -1.5), vec2(0.0, 1.5), vec2(0.0, 0.0));
+const float kOffsetTexels = 1.5;
+
+// How much of the light reaches `world` past what depth image `image` holds, 0..1.
+float unshadowed(int image, vec3 world) {
+    vec4 p = uShadowMatrix[image] * vec4(world, 1.0);
+    vec3 q = p.xyz / p.w * 0.5 + 0.5;
+    float sum = 0.0;
+    for (int k = 0; k < uShadowTaps; ++k)
+        sum += texture(uShadowMaps, vec4(q.xy + kTaps[k] * uShadowSpread, float(image), q.z));
+    return sum / float(uShadowTaps);
+}
+
+int cubeFace(vec3 d) {
+    vec3 a = abs(d);
+    if (a.x >= a.y && a.x >= a.z) return d.x >= 0.0 ? 0 : 1;
+    if (a.y >= a.z) return d.y >= 0.0 ? 2 : 3;
+    return d.z >= 0.0 ? 4 : 5;
+}
+
 // The point a shadow is looked up at: off the surface by a few texels at its distance.
 vec3 lookupPoint(LightData light, vec3 n) {
     return vWorld + n * (length(vWorld - light.positionRange.xyz) * light.cone.w * kOffsetTexels);
 }
+
+#endif
 
 void main() {
     vec4 albedo = texture(uTexture, vUV) * uColor;
@@ -154,19 +161,23 @@ void main() {
     int end = uLightCounts[0];
     for (; i < end; ++i) lit += pointLight(uLights[uLightIndex[i]], albedo.rgb, n, v);
     end += uLightCounts[1];
+#ifdef SHADOWS
     for (; i < end; ++i) {
         LightData light = uLights[uLightIndex[i]];
         vec3 at = lookupPoint(light, n);
         int image = int(light.cone.z) + cubeFace(at - light.positionRange.xyz);
         lit += pointLight(light, albedo.rgb, n, v) * unshadowed(image, at);
     }
+#endif
     end += uLightCounts[2];
     for (; i < end; ++i) lit += spotLight(uLights[uLightIndex[i]], albedo.rgb, n, v);
     end += uLightCounts[3];
+#ifdef SHADOWS
     for (; i < end; ++i) {
         LightData light = uLights[uLightIndex[i]];
         lit += spotLight(light, albedo.rgb, n, v) * unshadowed(int(light.cone.z), lookupPoint(light, n));
     }
+#endif
     end += uLightCounts[4];
     for (; i < end; ++i) {
         LightData light = uLights[uLightIndex[i]];
@@ -185,6 +196,10 @@ void main() {
     fragColor = vec4(pow(max(shown, vec3(0.0)), vec3(uInverseGamma)), albedo.a * (additive ? facing * facing : 1.0));
 }
 )";
+
+std::string surfaceFragment(bool shadows) {
+    return std::string("#version 330 core\n") + (shadows ? "#define SHADOWS 1\n" : "") + kSurfaceFragmentBody;
+}
 
 // The depth images of shadowed lights need only the depth the vertex stage gives.
 const char* const kDepthFragment = R"(#version 330 core
