@@ -85,6 +85,8 @@ void GameControll::ShowCatchReason() {
 }
 
 void GameControll::Watch() {
+    // TRY AGAIN or MAIN MENU in the same frame: the game is being left, not watched.
+    if (m_leavingGame) return;
     const Enemy* monster = CatchingEnemy();
     if (!monster) {
         log::warn("watch", "WATCH: no monster caught the player in this game; there is nothing to watch");
