@@ -30,6 +30,15 @@
 namespace gloam {
 namespace {
 
+// A watch plays the game again without reaching outside it: no web page opens a second
+// time, and the room service talks only to a master of its own on a free port.
+void keepWatchToItself(ServiceSettings& settings) {
+    settings.links.handler.clear();
+    settings.room.port = 0;
+    settings.room.bindAddress = "127.0.0.1";
+    settings.room.masterAddress = "127.0.0.1";
+}
+
 using Clock = std::chrono::steady_clock;
 
 // The camera keeps this far in front of a wall between it and the player.
@@ -278,6 +287,7 @@ WatchResult watchAgain(const std::string& recording, const WatchRequest& request
             window->present(watched);
         }
         configureServices(watched, assetsRoot(), options.dataDir);
+        keepWatchToItself(watched.services().settings());
         replay.prepare(watched);
         if (watched.scenes().loadNow(header.scene, nullptr)) {
             watched.setInputHook([&replay](Runtime& rt) { replay.applyFrame(rt); });
