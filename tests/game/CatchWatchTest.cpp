@@ -97,7 +97,7 @@ TEST(CatchReason, TheGameOverPanelSaysHowFarHowTheLightFellAndHowLongItFollowed)
         ASSERT_TRUE(run.playToTheGameOverPanel(30.0f));
         ASSERT_TRUE(run.seenAt && run.caughtAt);
         const std::string expected =
-            std::string(c.expected) + " and followed you for " + std::to_string(std::lround(*run.caughtAt - *run.seenAt)) + " s";
+            std::string(c.expected) + ", and followed you for " + std::to_string(std::lround(*run.caughtAt - *run.seenAt)) + " s";
         EXPECT_EQ(run.object("UI/GameOver/Why").getComponent<TextLabel>()->text(), expected);
         EXPECT_TRUE(run.object("UI/GameOver/Watch").activeInHierarchy());
     }
