@@ -45,6 +45,11 @@ void BotMap::markVisited(Vec3 at) {
         if (flatDistance(p.position, at) < kSeenRadius && std::abs(p.position.y - at.y) < 1.5f) p.visited = true;
 }
 
+void BotMap::markSeen(Vec3 eye, float reach, const std::function<bool(Vec3)>& visible) {
+    for (Place& p : m_places)
+        if (!p.visited && glm::distance(p.position, eye) < reach && visible(p.position)) p.visited = true;
+}
+
 void BotMap::forgetVisits() {
     for (Place& p : m_places) p.visited = p.unreachable = false;
 }
@@ -99,26 +104,65 @@ bool BotMap::nextPlace(Vec3 from, Vec3& place, std::vector<Vec3>& path, const st
     return best < std::numeric_limits<float>::max();
 }
 
-bool BotMap::fleePlace(Vec3 from, Vec3 danger, Vec3& place, std::vector<Vec3>& path) const {
-    float best = -1;
-    std::vector<Vec3> candidate;
-    const Vec3 away = glm::normalize(Vec3(from.x - danger.x, 0, from.z - danger.z) + Vec3(1e-4f, 0, 0));
-    for (const Place& p : m_places) {
-        const float d = flatDistance(p.position, from);
-        if (d < 4.0f || d > 16.0f) continue;
-        const Vec3 dir = glm::normalize(Vec3(p.position.x - from.x, 0, p.position.z - from.z));
-        const float score = glm::dot(dir, away) * 10.0f + flatDistance(p.position, danger);
-        if (score <= best || glm::dot(dir, away) < 0.2f) continue;
-        if (!pathTo(from, p.position, candidate)) continue;
-        // A path that runs past the monster is no escape.
-        bool pastDanger = false;
-        for (const Vec3& c : candidate) pastDanger = pastDanger || flatDistance(c, danger) < 2.5f;
-        if (pastDanger) continue;
-        best = score;
-        place = p.position;
-        path = candidate;
+int BotMap::placesBeyond(Vec3 p, Vec3 danger) const {
+    const float own = flatDistance(p, danger);
+    int n = 0;
+    for (const Place& q : m_places)
+        if (flatDistance(q.position, p) < 2.2f * kSpacing && flatDistance(q.position, danger) > own + 1.0f &&
+            std::abs(q.position.y - p.y) < 1.5f)
+            ++n;
+    return n;
+}
+
+bool BotMap::passesNear(Vec3 from, const std::vector<Vec3>& path, Vec3 danger, float radius) {
+    for (const Vec3& c : path) {
+        const float length = flatDistance(from, c);
+        const int steps = std::max(1, static_cast<int>(length / 0.5f));
+        for (int i = 1; i <= steps; ++i)
+            if (flatDistance(glm::mix(from, c, static_cast<float>(i) / steps), danger) < radius) return true;
+        from = c;
     }
-    return best >= 0;
+    return false;
+}
+
+bool BotMap::hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& hidden, Vec3& place,
+                       std::vector<Vec3>& path) const {
+    // The candidates by a first guess (away from the monster, not too far), then the best few
+    // with whole paths on what the paths say.
+    const float near = flatDistance(from, danger);
+    std::vector<std::pair<float, size_t>> order;
+    for (size_t i = 0; i < m_places.size(); ++i) {
+        const Place& p = m_places[i];
+        const float d = flatDistance(p.position, from);
+        if (d < 3.0f || d > 22.0f || p.unreachable || std::abs(p.position.y - from.y) > 1.5f) continue;
+        const float gain = flatDistance(p.position, danger) - near;
+        if (gain < 2.0f) continue;
+        order.push_back({-(gain - 0.3f * d), i});
+    }
+    std::sort(order.begin(), order.end());
+    float best = std::numeric_limits<float>::lowest();
+    std::vector<Vec3> candidate, theirs;
+    int tried = 0;
+    for (const auto& [guess, i] : order) {
+        if (tried >= 16) break;
+        const Vec3 p = m_places[i].position;
+        if (!pathTo(from, p, candidate) || passesNear(from, candidate, danger, 2.5f)) continue;
+        ++tried;
+        const float mine = pathLength(from, candidate);
+        // How much sooner the bot is there than a monster walking its own way.
+        float lead = 30.0f;
+        if (m_navigation && m_navigation->findPath(danger, p, theirs) == NavPathStatus::Complete)
+            lead = pathLength(danger, theirs) - mine;
+        if (lead < 2.0f) continue;
+        const float score = (hidden(p) ? 20.0f : 0.0f) + std::min(lead, 20.0f) - 0.4f * mine +
+                            (placesBeyond(p, danger) >= 2 ? 8.0f : 0.0f);
+        if (score > best) {
+            best = score;
+            place = p;
+            path = candidate;
+        }
+    }
+    return best > std::numeric_limits<float>::lowest();
 }
 
 bool BotMap::standPoint(Vec3 point, float reach, Vec3& out) const {
