@@ -4,12 +4,15 @@
 // The places come from the scene file, so the benchmark follows the level when it changes.
 // The game is paused once the opening text is gone, so every frame shows the same view.
 // Reports the median frame (the figure to hold under 16.7 ms at 1280x720) beside the mean,
-// at full render scale and at 75%.
+// at full render scale and at 75%, with the default shadow quality; and at 1280x720 with
+// each shadow quality, the depth images of still lights kept (as in a still scene) or drawn
+// anew every frame (as when the monster walks through every shadowed light's range).
 // Run under `xvfb-run -a` or with SDL_VIDEODRIVER=offscreen.
 
 #include "CountingAllocator.h"
 
 #include "game/GameControll.h"
+#include "platform/app/DisplaySettings.h"
 #include "platform/app/WindowBackend.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -68,8 +71,9 @@ bool choosePlace(Scene& scene, int index, Place& out) {
 }
 
 // Draws Floor1 from `placeIndex` in a window `height` pixels high (16:9) with the 3-D view
-// at `scale` of the window.
-void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale) {
+// at `scale` of the window, with `shadows` (the images of still lights kept or not).
+void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale,
+                std::optional<ShadowQuality> shadows = std::nullopt, bool keepShadows = true) {
     WindowOptions options;
     options.width = height * 16 / 9;
     options.height = height;
@@ -77,6 +81,7 @@ void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale
     options.vsync = false;
     options.sound = false;
     options.renderScale = scale;
+    options.shadowQuality = shadows;
     auto window = WindowBackend::create(options);
     if (!window) {
         state.SkipWithError("no display or no OpenGL 3.3 context");
@@ -84,6 +89,7 @@ void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale
     }
     Runtime runtime;
     runtime.setBackend(window.get());
+    window->renderer().setShadowReuse(keepShadows);
     if (!runtime.scenes().loadNow("Floor1")) {
         state.SkipWithError("Floor1 did not load");
         return;
@@ -140,7 +146,7 @@ void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale
     if (const char* dir = std::getenv("GLOAM_BENCH_SHOTS"))
         window->saveScreenshot(std::string(dir) + "/floor1_place" + std::to_string(placeIndex) + "_" +
                                std::to_string(height) + "p_scale" + std::to_string(static_cast<int>(std::lround(scale * 100))) +
-                               ".png");
+                               "_shadows_" + shadowQualityName(window->renderer().shadowQuality()) + (keepShadows ? "" : "_redrawn") + ".png");
     std::sort(frameMs.begin(), frameMs.end());
     const gl::RenderStats& s = window->renderer().stats();
     state.counters["median_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];
@@ -154,6 +160,9 @@ void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale
     state.counters["view_lights"] = s.viewLights;
     state.counters["lights_per_object"] = s.drawCalls ? static_cast<double>(s.objectLights) / s.drawCalls : 0.0;
     state.counters["offscreen"] = s.offscreenCameras;
+    state.counters["shadow_lights"] = s.shadowLights;
+    state.counters["shadow_images"] = s.shadowImages;
+    state.counters["shadow_casters"] = s.shadowCasterDraws;
     state.SetLabel(std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) +
                    (effects > 0 ? ", the level's image effect" : ", no image effect"));
     runtime.setBackend(nullptr);
@@ -168,6 +177,19 @@ void BM_DrawFloor1(benchmark::State& state) {
 BENCHMARK(BM_DrawFloor1)
     ->ArgsProduct({{0, 1, 2, 3}, {720, 1080}, {100, 75}})
     ->ArgNames({"place", "height", "scale"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+// place: 0..3; shadows: 0 off, 1 low, 2 high; kept: 1 still lights keep their images, 0 every
+// image is drawn every frame.
+void BM_DrawFloor1Shadows(benchmark::State& state) {
+    drawFloor1(state, static_cast<int>(state.range(0)), 720, 1.0f, static_cast<ShadowQuality>(state.range(1)),
+               state.range(2) != 0);
+}
+BENCHMARK(BM_DrawFloor1Shadows)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}, {1, 0}})
+    ->ArgNames({"place", "shadows", "kept"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();

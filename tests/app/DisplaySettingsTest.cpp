@@ -25,11 +25,14 @@ int logLinesContaining(const std::string& fragment) {
     return n;
 }
 
-TEST(DisplaySettings, AnEmptyStoreKeepsTheFullResolutionAndSixtyFrames) {
+TEST(DisplaySettings, AnEmptyStoreKeepsTheFullResolutionSixtyFramesAndShadowsAsTheRendererSuits) {
     auto store = SettingsStore::openInMemory();
     const DisplaySettings s = DisplaySettings::read(*store);
     EXPECT_EQ(s.renderScale, 1.0f);
     EXPECT_EQ(s.frameCap, 60);
+    EXPECT_FALSE(s.shadowQuality.has_value());
+    EXPECT_EQ(DisplaySettings::defaultShadowQualityFor("llvmpipe (LLVM 15.0.6, 256 bits)"), ShadowQuality::Off);
+    EXPECT_EQ(DisplaySettings::defaultShadowQualityFor("Mali-G78"), ShadowQuality::Low);
 }
 
 TEST(DisplaySettings, StoredValuesAreUsedAndBadOnesRepairedWithALogLine) {
@@ -39,6 +42,7 @@ TEST(DisplaySettings, StoredValuesAreUsedAndBadOnesRepairedWithALogLine) {
         float scale;
         int cap;
         int warnings;
+        std::optional<ShadowQuality> shadows = std::nullopt;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Case> cases = {
@@ -54,6 +58,12 @@ TEST(DisplaySettings, StoredValuesAreUsedAndBadOnesRepairedWithALogLine) {
         {"not a number", [nan](SettingsStore& s) { s.setFloat(DisplaySettings::kRenderScaleKey, nan); }, 1.0f, 60, 1},
         {"a negative cap", [](SettingsStore& s) { s.setInt(DisplaySettings::kFrameCapKey, -5); }, 1.0f, 10, 1},
         {"a cap beyond any screen", [](SettingsStore& s) { s.setInt(DisplaySettings::kFrameCapKey, 100000); }, 1.0f, 1000, 1},
+        {"shadows off", [](SettingsStore& s) { s.setString(DisplaySettings::kShadowQualityKey, "off"); }, 1.0f, 60, 0,
+         ShadowQuality::Off},
+        {"high shadows", [](SettingsStore& s) { s.setString(DisplaySettings::kShadowQualityKey, "high"); }, 1.0f, 60, 0,
+         ShadowQuality::High},
+        {"no such quality", [](SettingsStore& s) { s.setString(DisplaySettings::kShadowQualityKey, "ultra"); }, 1.0f, 60, 1},
+        {"a quality that is a number", [](SettingsStore& s) { s.setInt(DisplaySettings::kShadowQualityKey, 2); }, 1.0f, 60, 1},
     };
     for (const Case& c : cases) {
         auto store = SettingsStore::openInMemory();
@@ -62,6 +72,7 @@ TEST(DisplaySettings, StoredValuesAreUsedAndBadOnesRepairedWithALogLine) {
         const DisplaySettings s = DisplaySettings::read(*store);
         EXPECT_EQ(s.renderScale, c.scale) << c.what;
         EXPECT_EQ(s.frameCap, c.cap) << c.what;
+        EXPECT_EQ(s.shadowQuality, c.shadows) << c.what;
         EXPECT_EQ(logLinesContaining("gloam."), c.warnings) << c.what;
     }
 }

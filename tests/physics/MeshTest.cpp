@@ -22,6 +22,7 @@ TEST(MeshTest, PrimitivesHaveTheirSizesOutwardNormalsAndTheEngineWinding) {
         {"box", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},   {"plane", {-5, 0, -5}, {5, 0, 5}},
         {"quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},         {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
         {"capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},    {"cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"cone", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Mesh> m = Mesh::primitive(c.name);
@@ -49,7 +50,7 @@ TEST(MeshTest, PrimitivesHaveTheirSizesOutwardNormalsAndTheEngineWinding) {
             EXPECT_TRUE(m->uvs[i].x >= 0 && m->uvs[i].x <= 1 && m->uvs[i].y >= 0 && m->uvs[i].y <= 1) << c.name;
         }
     }
-    EXPECT_EQ(Mesh::primitive("cone"), nullptr);
+    EXPECT_EQ(Mesh::primitive("torus"), nullptr);
 }
 
 TEST(MeshTest, AMeshFieldNamesPrimitivesThroughTheAssetStore) {

@@ -69,10 +69,10 @@ TEST(PhysicsSceneFileTest, AMeshColliderNamingNoMeshIsRefusedWithItsPlace) {
 objects:
   - name: Ground
     components:
-      - MeshCollider: {mesh: cone}
+      - MeshCollider: {mesh: teapot}
 )", "bad-mesh", &errors));
     ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors[0].text().find("no mesh named 'cone'"), std::string::npos) << errors[0].text();
+    EXPECT_NE(errors[0].text().find("no mesh named 'teapot'"), std::string::npos) << errors[0].text();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -117,12 +118,17 @@ TEST(TextureGenerators, EveryGeneratorDrawsAStableImageWithDetail) {
         const std::vector<uint8_t> a = generateTexture(recipe);
         ASSERT_EQ(a.size(), 64u * 64u * 4u);
         EXPECT_EQ(generateTexture(recipe), a) << "the same recipe, the same pixels";
-        double sum = 0, sumSq = 0;
-        for (size_t i = 0; i < a.size(); i += 4) {
-            sum += a[i + 1];
-            sumSq += a[i + 1] * a[i + 1];
+        // The green channel, or the alpha of a sheer image, varies.
+        double variance = 0;
+        for (size_t channel : {1u, 3u}) {
+            double sum = 0, sumSq = 0;
+            for (size_t i = channel; i < a.size(); i += 4) {
+                sum += a[i];
+                sumSq += a[i] * a[i];
+            }
+            const double n = a.size() / 4.0;
+            variance = std::max(variance, sumSq / n - (sum / n) * (sum / n));
         }
-        const double n = a.size() / 4.0, variance = sumSq / n - (sum / n) * (sum / n);
         if (recipe.generator == TextureGenerator::Flat) {
             EXPECT_EQ(variance, 0.0);
         } else {

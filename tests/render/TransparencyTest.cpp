@@ -1,7 +1,8 @@
 // Blended materials: the order they are drawn in (farthest first, ties as listed), what a
 // scene file declares, and as drawn: a pane over another lays its colour over the one
-// behind whatever order the scene lists them in, hides nothing behind it, and a glow adds
-// its light.
+// behind whatever order the scene lists them in, hides nothing behind it, covers as well
+// seen from behind, and a glow adds its light, unlit, less as it turns edge-on, nothing deep
+// in fog.
 
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -102,6 +103,61 @@ TEST_F(TransparencyDrawTest, PanesLayFarthestFirstHideNothingAndGlowsAdd) {
     test::expectNear(wall, {0, 204, 0}, 6, "the wall as it is");
     const test::Rgb glowing = png.at(104, 72);
     test::expectNear(glowing, {77, 230, 0}, 8, "the glow adds half its light to the wall");
+}
+
+TEST_F(TransparencyDrawTest, APaneSeenFromBehindStillCoversByItsAlpha) {
+    loadScene(kPanes, "Panes");
+    runtime.scene()->findByPath("Near")->transform().setLocalEulerAngles(Vec3(0, 180, 0));
+    test::expectNear(frame().at(68, 60), {128, 0, 64}, 6, "the near pane turned round, over the far one");
+}
+
+TEST_F(TransparencyDrawTest, AGlowAddsItsColourUnlitLessEdgeOnAndNothingDeepInFog) {
+    loadScene(R"(
+settings:
+  render: {fogDensity: 0, ambient: [0.5, 0.5, 0.5]}
+materials:
+  - {name: TestGrey, color: [0.4, 0.4, 0.4]}
+  - {name: TestWarmGlow, color: [0.6, 0.2, 0, 0.5], blend: additive}
+objects:
+  - name: Eye
+    position: [0, 0, -3]
+    components: [Camera: {}]
+  - name: Glow
+    scale: [2, 2, 1]
+    components: [MeshRenderer: {mesh: quad, material: TestWarmGlow}]
+  - name: Wall
+    position: [0, 0, 1]
+    scale: [20, 20, 1]
+    components: [MeshRenderer: {mesh: quad, material: TestGrey}]
+  - name: Lamp
+    position: [0, 0, -1]
+    components: [Light: {type: Point, color: [0, 0, 1], intensity: 3, range: 5}]
+)", "Glow");
+    const test::Rgb glowing = frame().centre();
+    runtime.scene()->findByPath("Glow")->setActive(false);
+    const test::Rgb wall = frame().centre();
+    EXPECT_GT(wall.b, wall.r + 20) << "the blue lamp lights the wall";
+    // Half the glow's colour over the wall's, and no share of the lamp or the ambient light.
+    test::expectNear(glowing, {wall.r + 77, wall.g + 26, wall.b}, 3, "the glow adds half its colour");
+
+    runtime.scene()->findByPath("Glow")->setActive(true);
+    runtime.scene()->findByPath("Glow")->transform().setLocalEulerAngles(Vec3(0, 60, 0));
+    test::expectNear(frame().centre(), {wall.r + 19, wall.g + 6, wall.b}, 3, "turned sixty degrees, a quarter of that");
+
+    loadScene(R"(
+settings:
+  render: {fogDensity: 0.3, fogColor: [0, 0, 0.5], ambient: [0, 0, 0]}
+materials:
+  - {name: TestWhiteGlow, color: [1, 1, 1, 1], blend: additive}
+objects:
+  - name: Eye
+    components: [Camera: {}]
+  - name: FarGlow
+    position: [0, 0, 20]
+    scale: [40, 40, 1]
+    components: [MeshRenderer: {mesh: quad, material: TestWhiteGlow}]
+)", "FarGlow");
+    test::expectNear(frame().centre(), {0, 0, 0}, 2, "deep in the fog a glow adds nothing, not the fog's colour");
 }
 
 }  // namespace

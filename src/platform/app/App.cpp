@@ -72,13 +72,15 @@ void keepRecording(const GameRecorder& recorder, const std::string& dataDir) {
     if (recorder.save(path)) log::info("replay", "{} frames recorded to {}", recorder.frames(), path);
 }
 
-std::unique_ptr<WindowBackend> openWindow(const CommandLine& cl, bool touch, bool hidden, float renderScale = 1.0f) {
+std::unique_ptr<WindowBackend> openWindow(const CommandLine& cl, bool touch, bool hidden, float renderScale = 1.0f,
+                                          std::optional<ShadowQuality> shadows = std::nullopt) {
     WindowOptions options;
     options.width = cl.width;
     options.height = cl.height;
     options.touchMode = touch;
     options.hidden = hidden;
     options.renderScale = renderScale;
+    options.shadowQuality = shadows;
     WindowFailure failure = WindowFailure::None;
     std::string reason;
     std::unique_ptr<WindowBackend> window = WindowBackend::create(options, &failure, &reason);
@@ -163,7 +165,8 @@ int runWindowed(const CommandLine& cl) {
     const DisplaySettings display = DisplaySettings::read(runtime.settings());
     // A timed run that only wants its picture needs no window on the screen.
     std::unique_ptr<WindowBackend> window =
-        openWindow(cl, cl.touch, !cl.screenshotFile.empty() && cl.seconds.has_value(), display.renderScale);
+        openWindow(cl, cl.touch, !cl.screenshotFile.empty() && cl.seconds.has_value(), display.renderScale,
+                   display.shadowQuality);
     if (!window) return 2;
     runtime.setBackend(window.get());
     if (display.frameCap > 0)

@@ -28,7 +28,23 @@ DisplaySettings DisplaySettings::read(const SettingsStore& store) {
             log::warn("settings", "\"{}\" = {} is outside {}..{} (or 0 for none); at most {} frames a second", kFrameCapKey,
                       cap, kMinFrameCap, kMaxFrameCap, s.frameCap);
     }
+    if (store.hasKey(kShadowQualityKey)) {
+        // A value of another type reads as empty (the store says so in the log): as the renderer suits.
+        const std::string word = store.getString(kShadowQualityKey, "");
+        ShadowQuality quality = kDefaultShadowQuality;
+        if (shadowQualityFromName(word, quality))
+            s.shadowQuality = quality;
+        else if (!word.empty())
+            log::warn("settings", "\"{}\" = \"{}\" is no shadow quality (off, low, high); shadows as the renderer suits",
+                      kShadowQualityKey, word);
+    }
     return s;
+}
+
+ShadowQuality DisplaySettings::defaultShadowQualityFor(std::string_view rendererName) {
+    for (std::string_view software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (rendererName.find(software) != std::string_view::npos) return ShadowQuality::Off;
+    return kDefaultShadowQuality;
 }
 
 }  // namespace gloam

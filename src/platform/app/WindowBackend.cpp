@@ -129,6 +129,11 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const WindowOptions& reques
     }
     w->m_renderer->setStatsVisible(options.showStats);
     w->m_renderer->setRenderScale(options.renderScale);
+    const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    w->m_renderer->setShadowQuality(options.shadowQuality.value_or(
+        DisplaySettings::defaultShadowQualityFor(rendererName ? rendererName : "")));
+    log::info("window", "shadows {}{}", shadowQualityName(w->m_renderer->shadowQuality()),
+              options.shadowQuality ? "" : " (as suits the renderer; \"gloam.shadowQuality\" sets them)");
     // The canvases of the scene, over every frame's 3-D image.
     w->m_ui = gl::UiPass::create();
     if (w->m_ui) w->m_renderer->addOverlay(w->m_ui.get());

@@ -13,6 +13,7 @@
 // WindowOptions::allowOffscreen (tests), or by naming one in SDL_VIDEODRIVER.
 
 #include "platform/app/DeviceMapping.h"
+#include "platform/app/DisplaySettings.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Types.h"
@@ -45,6 +46,8 @@ struct WindowOptions {
     bool sound = true;       // open the default sound device (silent play when there is none)
     bool allowOffscreen = false;  // without a display, draw through SDL's offscreen driver
     float renderScale = 1.0f;  // the 3-D view's part of the window's resolution (the interface is always full)
+    // Empty: as DisplaySettings::defaultShadowQualityFor() the renderer.
+    std::optional<ShadowQuality> shadowQuality;
     std::string title = "gloam";
 };
 

@@ -20,6 +20,7 @@ GLOAM_COMPONENT_BEGIN(Light)
     t.field("intensity", &Light::intensity, FieldRange::within(0, 1e4));
     t.field("range", &Light::range, FieldRange::within(0, 1e5));
     t.field("spotAngle", &Light::spotAngle, FieldRange::clampedTo(1, 179));
+    t.field("castShadows", &Light::castShadows);
 GLOAM_COMPONENT_END
 
 }  // namespace gloam

@@ -3,6 +3,11 @@
 // its object keeps its own state. Point and spot lights fade to nothing at `range`; a spot
 // light shines along its object's forward axis within `spotAngle` (the full cone, degrees);
 // a directional light shines along its forward axis everywhere.
+//
+// `castShadows` asks for a shadow map: a spot light (the flashlight) gets one depth image
+// along its cone, a point lamp six, one per face of a cube around it. The renderer gives
+// them to the flagged lights nearest the eye, as many as the shadow quality allows
+// (ShadowMaps.h); directional lights throw none.
 
 #include "platform/core/Component.h"
 #include "platform/core/Types.h"
@@ -22,6 +27,7 @@ public:
     float intensity = 1.0f;
     float range = 10.0f;
     float spotAngle = 30.0f;
+    bool castShadows = false;
 
     // Intensity, range and angle as drawing uses them: NaN, infinite and negative values
     // (from a scene or from game code) read as 0, angles are kept inside 1..179 degrees.

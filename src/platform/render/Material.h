@@ -16,8 +16,10 @@
 // The emission colour glows only while the keyword "_EMISSION" is enabled.
 //
 // Blended materials are drawn after everything opaque, without hiding what lies behind
-// them: alpha ones farthest first, their texture's and colour's alpha the share they cover;
-// additive ones add their light (times that alpha) to what is there, glows for lamps.
+// them, and throw no shadows: alpha ones farthest first, their back faces before their
+// front ones, their texture's and colour's alpha the share they cover; additive ones add
+// their colour and emission unlit (times that alpha) to what is there, fading where their
+// surface turns edge-on to the eye and into the fog: glows for lamps, dust in their light.
 
 #include "platform/core/Types.h"
 #include "platform/scene/Assets.h"

@@ -136,12 +136,28 @@ void buildCylinder(Mesh& m) {
     }
 }
 
+// Its side's normal leans up by the slope of a side that narrows from 0.5 to 0 over 2.
+void buildCone(Mesh& m) {
+    constexpr int kSegments = 24;
+    revolve(m, {{0, 1, 2, 0.5f}, {0.5f, -1, 2, 0.5f}}, kSegments);
+    const Vec3 n(0, -1, 0);
+    const uint32_t center = addVertex(m, {0, -1, 0}, n, {0.5f, 0.5f});
+    const uint32_t first = static_cast<uint32_t>(m.positions.size());
+    for (int j = 0; j <= kSegments; ++j) {
+        const float a = 2.0f * std::numbers::pi_v<float> * j / kSegments;
+        const float c = std::cos(a), s = std::sin(a);
+        addVertex(m, {0.5f * c, -1, 0.5f * s}, n, {0.5f + 0.5f * c, 0.5f + 0.5f * s});
+    }
+    for (uint32_t j = 0; j < kSegments; ++j) m.indices.insert(m.indices.end(), {center, first + j + 1, first + j});
+}
+
 struct Primitive {
     const char* name;
     void (*build)(Mesh&);
 };
 const Primitive kPrimitives[] = {{"box", buildBox},         {"plane", buildPlane},     {"quad", buildQuad},
-                                 {"sphere", buildSphere},   {"capsule", buildCapsule}, {"cylinder", buildCylinder}};
+                                 {"sphere", buildSphere},   {"capsule", buildCapsule}, {"cylinder", buildCylinder},
+                                 {"cone", buildCone}};
 
 const bool g_registered = [] {
     AssetStore::registerProvider<Mesh>([](std::string_view name) -> std::unique_ptr<Asset> {

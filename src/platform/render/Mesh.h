@@ -16,6 +16,7 @@
 //   sphere    diameter 1
 //   capsule   height 2, diameter 1, along Y
 //   cylinder  height 2, diameter 1, along Y, with caps
+//   cone      height 2 along Y, its point at the top, a base of diameter 1 with a cap
 //
 // After editing the arrays of a mesh, call markChanged(): the renderer uploads again and
 // mesh colliders rebuild when the version moves.

@@ -19,7 +19,7 @@ class MeshRenderer : public Component {
 public:
     Mesh* mesh = nullptr;
     Material* material = nullptr;
-    bool castShadows = true;
+    bool castShadows = true;  // drawn into the depth images of shadowed lights (opaque materials only)
 
     // The mesh's box in its own space, kept until the mesh (or its version) changes.
     const Mesh::Bounds& localBounds() const;

@@ -78,6 +78,7 @@ ViewLight toViewLight(const Light& light) {
     const float half = glm::radians(light.safeSpotAngle()) * 0.5f;
     v.cosOuter = std::cos(half);
     v.cosInner = std::cos(half * 0.75f);
+    v.castShadows = light.castShadows && v.type != LightType::Directional;
     return v;
 }
 

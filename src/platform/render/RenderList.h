@@ -27,6 +27,7 @@ struct ViewLight {
     float range = 10.0f;
     float cosOuter = 0.0f;  // cosine of half the spot angle
     float cosInner = 0.0f;  // where the spot's edge starts to fade
+    bool castShadows = false;
 };
 
 // An axis-aligned box in world space.

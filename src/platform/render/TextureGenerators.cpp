@@ -122,6 +122,7 @@ struct Pixel {
     float u, v;  // pixel centre in 0..1, v up
     int x, y;
     uint32_t seed;
+    int size;  // pixels a side
 };
 
 Vec3 plaster(const Pixel& p) {
@@ -418,6 +419,67 @@ Vec3 icon(const Pixel& p) {
     return c;
 }
 
+// Sheer images: a colour, and a coverage that becomes the alpha.
+
+Vec3 paleGrey(const Pixel&) { return Vec3(0.85f, 0.85f, 0.82f); }
+
+// Motes in a shaft of light: a faint haze that thickens towards the top (v 1, where the lamp
+// is), sprinkled with specks.
+float dustCover(const Pixel& p) {
+    const float haze = 0.1f + 0.25f * fbm(p.u, p.v, 4, 4, p.seed);
+    const float height = 0.2f + 0.8f * p.v * p.v;
+    const float speck = hashf(p.x, p.y, p.seed + 41);
+    const float mote = speck > 0.993f ? 0.9f : speck > 0.985f ? 0.45f : 0.0f;
+    return std::min(1.0f, haze * height + mote * (0.4f + 0.6f * p.v));
+}
+
+// A web spun out of the top-left corner: threads radiating from it, sagging rings between
+// them, thinning towards the far edge and torn in places.
+float cobwebCover(const Pixel& p) {
+    constexpr int kThreads = 8;
+    constexpr int kRings = 9;
+    // Threads about a pixel and a half wide at any size.
+    const float size = static_cast<float>(p.size);
+    const float du = p.u, dv = 1.0f - p.v;
+    const float r = std::hypot(du, dv);
+    const float angle = std::atan2(dv, du);  // 0 along the top edge, a quarter turn down the left
+    float thread = 0;
+    float nearest = 10.0f, between = 0.0f;
+    for (int k = 0; k < kThreads; ++k) {
+        const float at = (k + 0.15f + 0.7f * hashf(k, 0, p.seed)) / kThreads * (kTau * 0.25f);
+        const float off = std::abs(angle - at);
+        const float distance = r * std::sin(std::min(off, kTau * 0.25f));
+        thread = std::max(thread, 1.0f - smoothstep(0.5f, 1.5f, distance * size));
+        if (off < nearest) {
+            nearest = off;
+            between = std::clamp(off * kThreads / (kTau * 0.25f), 0.0f, 1.0f);
+        }
+    }
+    float ring = 0;
+    for (int j = 1; j <= kRings; ++j) {
+        // Each ring hangs a little between the threads it is strung on.
+        const float rj = 0.1f * std::pow(static_cast<float>(j), 1.05f) * (1.0f - 0.06f * std::sin(between * kTau * 0.5f));
+        ring = std::max(ring, 1.0f - smoothstep(0.4f, 1.2f, std::abs(r - rj) * size));
+    }
+    const float torn = smoothstep(0.35f, 0.6f, fbm(p.u, p.v, 4, 3, p.seed + 3));
+    const float reach = 1.0f - smoothstep(0.75f, 1.0f, r);
+    return std::max(thread, ring * (1.0f - torn)) * reach * 0.85f;
+}
+
+Vec3 grime(const Pixel& p) {
+    const float n = fbm(p.u, p.v, 8, 4, p.seed + 5);
+    return mix(Vec3(0.22f, 0.21f, 0.17f), Vec3(0.4f, 0.38f, 0.31f), n);
+}
+
+// The film on an old window: blotches, streaks run down by rain, thicker at the frame.
+float grimeCover(const Pixel& p) {
+    const float blotch = fbm(p.u, p.v, 4, 5, p.seed);
+    const float streak = fbm(p.u, 0.5f, 32, 3, p.seed + 9) * (0.4f + 0.6f * (1.0f - p.v));
+    const float edge = std::min({p.u, 1.0f - p.u, p.v, 1.0f - p.v});
+    const float frame = 1.0f - smoothstep(0.0f, 0.12f, edge);
+    return std::clamp(0.15f + 0.45f * smoothstep(0.35f, 0.8f, blotch) + 0.35f * streak + 0.4f * frame, 0.0f, 0.95f);
+}
+
 uint8_t toByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
 
 const EnumName kGeneratorNames[] = {
@@ -431,6 +493,9 @@ const EnumName kGeneratorNames[] = {
     {"ceiling", static_cast<int>(TextureGenerator::Ceiling)},
     {"picture", static_cast<int>(TextureGenerator::Picture)},
     {"icon", static_cast<int>(TextureGenerator::Icon)},
+    {"dust", static_cast<int>(TextureGenerator::Dust)},
+    {"cobweb", static_cast<int>(TextureGenerator::Cobweb)},
+    {"grime", static_cast<int>(TextureGenerator::Grime)},
 };
 
 }  // namespace
@@ -439,6 +504,7 @@ std::vector<uint8_t> generateTexture(const TextureRecipe& recipe) {
     const int n = std::clamp(recipe.size, kMinTextureSize, kMaxTextureSize);
     std::vector<uint8_t> out(static_cast<size_t>(n) * n * 4);
     Vec3 (*shade)(const Pixel&) = nullptr;
+    float (*cover)(const Pixel&) = nullptr;  // null: opaque
     switch (recipe.generator) {
         case TextureGenerator::Flat: shade = [](const Pixel&) { return Vec3(1.0f); }; break;
         case TextureGenerator::Noise: shade = noise; break;
@@ -450,6 +516,9 @@ std::vector<uint8_t> generateTexture(const TextureRecipe& recipe) {
         case TextureGenerator::Ceiling: shade = ceiling; break;
         case TextureGenerator::Picture: shade = picture; break;
         case TextureGenerator::Icon: shade = icon; break;
+        case TextureGenerator::Dust: shade = paleGrey, cover = dustCover; break;
+        case TextureGenerator::Cobweb: shade = paleGrey, cover = cobwebCover; break;
+        case TextureGenerator::Grime: shade = grime, cover = grimeCover; break;
     }
     const Vec3 tint(recipe.tint.r, recipe.tint.g, recipe.tint.b);
     const float inv = 1.0f / static_cast<float>(n);
@@ -458,13 +527,13 @@ std::vector<uint8_t> generateTexture(const TextureRecipe& recipe) {
         t_lattice = &lattice;
         for (int y = from; y < to; ++y)
             for (int x = 0; x < n; ++x) {
-                Pixel p{(static_cast<float>(x) + 0.5f) * inv, (static_cast<float>(y) + 0.5f) * inv, x, y, recipe.seed};
+                Pixel p{(static_cast<float>(x) + 0.5f) * inv, (static_cast<float>(y) + 0.5f) * inv, x, y, recipe.seed, n};
                 Vec3 c = shade(p) * tint;
                 uint8_t* px = &out[(static_cast<size_t>(y) * n + x) * 4];
                 px[0] = toByte(c.x);
                 px[1] = toByte(c.y);
                 px[2] = toByte(c.z);
-                px[3] = toByte(recipe.tint.a);
+                px[3] = toByte((cover ? cover(p) : 1.0f) * recipe.tint.a);
             }
         t_lattice = nullptr;
     };

@@ -14,13 +14,17 @@ namespace gloam {
 
 struct EnumName;
 
-enum class TextureGenerator { Flat, Noise, Plaster, Brick, WoodFloor, ConcreteFloor, Tiles, Ceiling, Picture, Icon };
+// Dust, Cobweb and Grime are sheer: their alpha says how much of the surface is there, for
+// blended materials (motes in a lamp's light, a web across a corner, the film on a window).
+enum class TextureGenerator {
+    Flat, Noise, Plaster, Brick, WoodFloor, ConcreteFloor, Tiles, Ceiling, Picture, Icon, Dust, Cobweb, Grime
+};
 
 struct TextureRecipe {
     TextureGenerator generator = TextureGenerator::Flat;
     int size = 256;      // width and height in pixels, 8..2048
     uint32_t seed = 1;   // pictures and icons choose their motif from it
-    Color tint{1, 1, 1, 1};  // multiplies the generated colour
+    Color tint{1, 1, 1, 1};  // multiplies the generated colour (and alpha)
 };
 
 inline constexpr int kMinTextureSize = 8;

@@ -1,5 +1,7 @@
 // The renderer's pass of blended materials (Transparency.h): after the opaque objects of a
-// view, over them, testing depth against them but writing none of its own.
+// view, over them, testing depth against them but writing none of its own. Additive glows
+// are lit by no lamp (drawSorted() gives them none) and the surface shader fades them
+// edge-on and into black fog.
 
 #include "platform/render/Transparency.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -29,15 +31,20 @@ void Renderer::drawBlended() {
     if (m_alpha.empty() && m_additive.empty()) return;
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    // drawSorted() draws m_order: each list takes its place in turn.
-    std::swap(m_order, m_alpha);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawSorted();
-    std::swap(m_order, m_alpha);
-    std::swap(m_order, m_additive);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    drawSorted();
-    std::swap(m_order, m_additive);
+    // The colour blends; the target keeps its own alpha.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    // Each pane's far side, then its near side, before the next nearer pane: a closed mesh
+    // shows its back through its front, and a web or a quad seen from behind still shows.
+    for (const SortEntry& e : m_alpha) {
+        glCullFace(GL_FRONT);
+        drawSorted({&e, 1});
+        glCullFace(GL_BACK);
+        drawSorted({&e, 1});
+    }
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    glDisable(GL_CULL_FACE);
+    drawSorted(m_additive);
+    glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

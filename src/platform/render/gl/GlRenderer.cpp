@@ -12,6 +12,7 @@
 #include "platform/render/Texture.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/OverlayPass.h"
+#include "platform/render/gl/ShadowPass.h"
 #include "platform/render/gl/Shaders.h"
 #include "platform/render/gl/SkinBinding.h"
 #include "platform/render/gl/TextDrawer.h"
@@ -25,6 +26,7 @@ namespace gloam::gl {
 namespace {
 
 constexpr int kFloatsPerLight = 16;  // four vec4 in std140
+constexpr int kLightKinds = 5;       // point, shadowed point, spot, shadowed spot, directional
 constexpr Color kMissingMaterialColor{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr float kStatsFontPoints = 16.0f;
 constexpr float kMinRenderScale = 0.25f;
@@ -62,25 +64,40 @@ std::unique_ptr<Renderer> Renderer::create(float dpiScale) {
 }
 
 bool Renderer::init(float dpiScale) {
-    m_surface = std::make_unique<Program>();
     m_post = std::make_unique<Program>();
-    if (!m_surface->build("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment) ||
-        !m_post->build("image effect", shaders::kFullScreenVertex, shaders::kPostFragment))
-        return false;
-
-    const Program& s = *m_surface;
-    m_su = {s.uniform("uModel"),     s.uniform("uNormalMatrix"), s.uniform("uViewProjection"), s.uniform("uTiling"),
-            s.uniform("uLightCounts"), s.uniform("uLightIndex"),  s.uniform("uColor"),          s.uniform("uEmission"),
-            s.uniform("uTexture"),   s.uniform("uAmbient"),      s.uniform("uFogColor"),       s.uniform("uFogDensity"),
-            s.uniform("uCameraPosition"), s.uniform("uInverseGamma")};
-    const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
-    if (block == GL_INVALID_INDEX) {
-        log::error("render", "the surface shader has no light block");
-        return false;
-    }
-    glUniformBlockBinding(s.id(), block, 0);
+    if (!m_post->build("image effect", shaders::kFullScreenVertex, shaders::kPostFragment)) return false;
     m_skin = std::make_unique<SkinBinding>();
-    if (!m_skin->init(s.id())) return false;
+    for (int shadowed = 0; shadowed < 2; ++shadowed) {
+        Surface& surface = m_surfaces[static_cast<size_t>(shadowed)];
+        surface.program = std::make_unique<Program>();
+        const std::string fragment = shaders::surfaceFragment(shadowed != 0);
+        if (!surface.program->build(shadowed ? "shadowed surface" : "surface", shaders::kSurfaceVertex, fragment.c_str()))
+            return false;
+        const Program& s = *surface.program;
+        surface.u = {s.uniform("uModel"),       s.uniform("uNormalMatrix"), s.uniform("uViewProjection"),
+                     s.uniform("uTiling"),      s.uniform("uLightCounts"),  s.uniform("uLightIndex"),
+                     s.uniform("uColor"),       s.uniform("uEmission"),     s.uniform("uTexture"),
+                     s.uniform("uAmbient"),     s.uniform("uFogColor"),     s.uniform("uFogDensity"),
+                     s.uniform("uCameraPosition"), s.uniform("uInverseGamma"), s.uniform("uShadowMaps"),
+                     s.uniform("uShadowTaps"),  s.uniform("uShadowSpread"), s.uniform("uBlendMode")};
+        const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
+        const GLuint shadowBlock = shadowed ? glGetUniformBlockIndex(s.id(), "ShadowImages") : 0;
+        if (block == GL_INVALID_INDEX || shadowBlock == GL_INVALID_INDEX) {
+            log::error("render", "the surface shader has no light block or no shadow block");
+            return false;
+        }
+        glUniformBlockBinding(s.id(), block, 0);
+        if (shadowed) {
+            glUniformBlockBinding(s.id(), shadowBlock, ShadowPass::kSlotsBinding);
+            surface.skinned = m_skin->attachProgram(s.id(), "shadowed surface");
+            if (surface.skinned < 0) return false;
+        } else {
+            if (!m_skin->init(s.id())) return false;
+            surface.skinned = s.uniform("uSkinned");
+        }
+    }
+    m_shadows = std::make_unique<ShadowPass>();
+    if (!m_shadows->init(*m_skin)) return false;
     const Program& p = *m_post;
     m_pu = {p.uniform("uScene"),      p.uniform("uSource"),     p.uniform("uEffects"),   p.uniform("uTime"),
             p.uniform("uExposure"),   p.uniform("uContrast"),   p.uniform("uSaturation"), p.uniform("uTint"),
@@ -103,6 +120,7 @@ bool Renderer::init(float dpiScale) {
     m_viewLightIndices.reserve(512);
     m_viewLights.reserve(shaders::kMaxViewLights);
     m_viewSlots.reserve(shaders::kMaxViewLights);
+    m_firstShadowImage.reserve(shaders::kMaxViewLights);
     m_lightData.assign(static_cast<size_t>(shaders::kMaxViewLights) * kFloatsPerLight, 0.0f);
     m_order.reserve(4096);
     m_alpha.reserve(256);
@@ -163,6 +181,12 @@ void Renderer::setRenderScale(float scale) {
     m_renderScale = usable;
 }
 
+void Renderer::setShadowQuality(ShadowQuality quality) { m_shadows->setQuality(quality); }
+
+ShadowQuality Renderer::shadowQuality() const { return m_shadows->quality(); }
+
+void Renderer::setShadowReuse(bool reuse) { m_shadows->setReuse(reuse); }
+
 void Renderer::render(Runtime& runtime, Vec2 drawable) {
     const auto now = std::chrono::steady_clock::now();
     if (m_lastFrame.time_since_epoch().count() != 0) {
@@ -195,8 +219,7 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
             ++m_stats.cameras;
             if (!item.post && m_renderScale >= 1.0f) {
                 // Nothing works on the finished image: the view goes straight into the window.
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                drawCamera(item, rect, settings);
+                drawCamera(item, 0, rect, settings);
                 continue;
             }
             ++m_stats.offscreenCameras;
@@ -205,8 +228,7 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
                           std::max(1, static_cast<int>(std::ceil(drawable.y * m_renderScale))));
             const Vec4 source(0, 0, std::clamp(std::round(rect.z * m_renderScale), 1.0f, static_cast<float>(m_targetWidth)),
                               std::clamp(std::round(rect.w * m_renderScale), 1.0f, static_cast<float>(m_targetHeight)));
-            glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-            drawCamera(item, source, settings);
+            drawCamera(item, m_fbo, source, settings);
             composite(item, source, rect, time);
         }
     }
@@ -221,12 +243,37 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
     checkErrors("frame");
 }
 
-void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSettings* settings) {
+void Renderer::drawCamera(const CameraItem& item, GLuint framebuffer, Vec4 target, const RenderSettings* settings) {
     const Camera& camera = *item.camera;
     const GLint x = static_cast<GLint>(target.x), y = static_cast<GLint>(target.y);
     const GLsizei w = static_cast<GLsizei>(target.z), h = static_cast<GLsizei>(target.w);
     m_stats.viewPixels = Vec2(target.z, target.w);
 
+    const Mat4 viewProjection = camera.projectionMatrix(target.z / target.w) * camera.viewMatrix();
+    const Frustum frustum = Frustum::fromMatrix(viewProjection);
+    const Vec3 eye = camera.transform().position();
+    // The overlay layers (a held picture) are drawn after the world, over it.
+    const LayerMask world{camera.cullingMask.bits & ~camera.overlayLayers.bits};
+    const LayerMask overlay{camera.cullingMask.bits & camera.overlayLayers.bits};
+
+    // The lights of this view go into the light block once; objects name theirs by slot.
+    m_list.lightsInView(frustum, eye, shaders::kMaxViewLights, m_viewLightIndices);
+    m_viewLights.clear();
+    m_viewSlots.clear();
+    for (int index : m_viewLightIndices) {
+        m_viewSlots.push_back(static_cast<int>(m_viewLights.size()));
+        m_viewLights.push_back(m_list.lights()[static_cast<size_t>(index)]);
+    }
+    m_stats.viewLights += static_cast<int>(m_viewLights.size());
+    // The depth images come first: they draw into a framebuffer of their own.
+    const ShadowWork shadows = m_shadows->update(m_list, m_viewLights, world, eye, *this, m_firstShadowImage);
+    m_stats.shadowLights += shadows.lights;
+    m_stats.shadowImages += shadows.images;
+    m_stats.shadowImagesDrawn += shadows.imagesDrawn;
+    m_stats.shadowCasterDraws += shadows.casterDraws;
+    uploadViewLights();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -234,36 +281,6 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const Mat4 viewProjection = camera.projectionMatrix(target.z / target.w) * camera.viewMatrix();
-    const Frustum frustum = Frustum::fromMatrix(viewProjection);
-    const Vec3 eye = camera.transform().position();
-
-    // The lights of this view go into the light block once; objects name theirs by slot.
-    m_list.lightsInView(frustum, eye, shaders::kMaxViewLights, m_viewLightIndices);
-    m_viewLights.clear();
-    m_viewSlots.clear();
-    for (int index : m_viewLightIndices) {
-        const ViewLight& l = m_list.lights()[static_cast<size_t>(index)];
-        float* d = &m_lightData[m_viewLights.size() * kFloatsPerLight];
-        const float type = l.type == LightType::Point ? 0.0f : l.type == LightType::Spot ? 1.0f : 2.0f;
-        const float values[kFloatsPerLight] = {l.position.x, l.position.y, l.position.z, 1.0f / std::max(l.range, 1e-3f),
-                                               l.direction.x, l.direction.y, l.direction.z, type,
-                                               l.color.x, l.color.y, l.color.z, 1.0f,
-                                               l.cosOuter, std::max(l.cosInner, l.cosOuter + 1e-4f), 0.0f, 0.0f};
-        std::copy(std::begin(values), std::end(values), d);
-        m_viewSlots.push_back(static_cast<int>(m_viewLights.size()));
-        m_viewLights.push_back(l);
-    }
-    m_stats.viewLights += static_cast<int>(m_viewLights.size());
-    glBindBuffer(GL_UNIFORM_BUFFER, m_lightBuffer);
-    if (!m_viewLights.empty())
-        glBufferSubData(GL_UNIFORM_BUFFER, 0,
-                        static_cast<GLsizeiptr>(m_viewLights.size() * kFloatsPerLight * sizeof(float)), m_lightData.data());
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_lightBuffer);
-
-    // The overlay layers (a held picture) are drawn after the world, over it.
-    const LayerMask world{camera.cullingMask.bits & ~camera.overlayLayers.bits};
-    const LayerMask overlay{camera.cullingMask.bits & camera.overlayLayers.bits};
     sortVisible(world, frustum, eye);
     size_t shown = m_order.size();
     takeOutBlended(eye);
@@ -275,18 +292,28 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
 
-    m_surface->use();
-    setUniform(m_su.viewProjection, viewProjection);
-    setUniform(m_su.cameraPosition, eye);
     const Color ambient = settings ? settings->ambient : RenderSettings::kDefaultAmbient;
     const Color fogColor = settings ? settings->fogColor : RenderSettings::kDefaultFogColor;
-    setUniform(m_su.ambient, rgb(ambient));
-    setUniform(m_su.fogColor, rgb(fogColor));
-    setUniform(m_su.fogDensity, settings ? settings->safeFogDensity() : RenderSettings::kDefaultFogDensity);
-    setUniform(m_su.inverseGamma, 1.0f / m_gamma);
-    setUniform(m_su.texture, 0);
+    const ShadowQualityParams& sp = m_shadows->params();
+    // Both variants get the view's values; each object then picks the one it needs.
+    for (Surface& surface : m_surfaces) {
+        const SurfaceUniforms& u = surface.u;
+        surface.program->use();
+        setUniform(u.viewProjection, viewProjection);
+        setUniform(u.cameraPosition, eye);
+        setUniform(u.ambient, rgb(ambient));
+        setUniform(u.fogColor, rgb(fogColor));
+        setUniform(u.fogDensity, settings ? settings->safeFogDensity() : RenderSettings::kDefaultFogDensity);
+        setUniform(u.inverseGamma, 1.0f / m_gamma);
+        setUniform(u.texture, 0);
+        setUniform(u.shadowMaps, ShadowPass::kMapsUnit);
+        setUniform(u.shadowTaps, std::clamp(sp.taps, 1, kMaxShadowTaps));
+        setUniform(u.shadowSpread, sp.mapSize > 0 ? sp.spread / static_cast<float>(sp.mapSize) : 0.0f);
+    }
+    m_surfaceInUse = m_surfaces.size() - 1;
+    m_shadows->bind();
     glActiveTexture(GL_TEXTURE0);
-    drawSorted();
+    drawSorted(m_order);
     drawBlended();
     if (overlay.bits) {
         sortVisible(overlay, frustum, eye);
@@ -294,7 +321,7 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
         if (!m_order.empty()) {
             glClear(GL_DEPTH_BUFFER_BIT);  // nothing of the world hides them
             takeOutBlended(eye);
-            drawSorted();
+            drawSorted(m_order);
             drawBlended();
         }
     }
@@ -302,6 +329,27 @@ void Renderer::drawCamera(const CameraItem& item, Vec4 target, const RenderSetti
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+}
+
+void Renderer::uploadViewLights() {
+    for (size_t k = 0; k < m_viewLights.size(); ++k) {
+        const ViewLight& l = m_viewLights[k];
+        const int image = m_firstShadowImage[k];
+        float* d = &m_lightData[k * kFloatsPerLight];
+        const float type = l.type == LightType::Point ? 0.0f : l.type == LightType::Spot ? 1.0f : 2.0f;
+        const float texel = image >= 0 ? shadowTexelPerMetre(l, m_shadows->params().mapSize) : 0.0f;
+        const float values[kFloatsPerLight] = {l.position.x, l.position.y, l.position.z, 1.0f / std::max(l.range, 1e-3f),
+                                               l.direction.x, l.direction.y, l.direction.z, type,
+                                               l.color.x, l.color.y, l.color.z, 1.0f,
+                                               l.cosOuter, std::max(l.cosInner, l.cosOuter + 1e-4f),
+                                               static_cast<float>(image), texel};
+        std::copy(std::begin(values), std::end(values), d);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, m_lightBuffer);
+    if (!m_viewLights.empty())
+        glBufferSubData(GL_UNIFORM_BUFFER, 0,
+                        static_cast<GLsizeiptr>(m_viewLights.size() * kFloatsPerLight * sizeof(float)), m_lightData.data());
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_lightBuffer);
 }
 
 void Renderer::sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye) {
@@ -320,37 +368,49 @@ void Renderer::sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye) {
               [](const SortEntry& a, const SortEntry& b) { return a.key < b.key || (a.key == b.key && a.index < b.index); });
 }
 
-void Renderer::drawSorted() {
+void Renderer::drawSorted(std::span<const SortEntry> entries) {
     const auto& draws = m_list.draws();
     int chosen[shaders::kLightsPerObject];
     bool mirroredWinding = false;
-    for (const SortEntry& e : m_order) {
+    for (const SortEntry& e : entries) {
         const DrawItem& d = draws[static_cast<size_t>(e.index)];
         const MeshRenderer& r = *d.renderer;
         const GpuMesh* gm = gpuMesh(*r.mesh);
         if (!gm || gm->indexCount == 0) continue;
         const Material* m = r.material;
+        const Color c = m ? m->color : kMissingMaterialColor;
+        const BlendMode blend = m ? m->blend : BlendMode::Opaque;
+        // An additive glow is lit by no lamp.
+        const int count =
+            blend == BlendMode::Additive ? 0 : chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject);
+        int kinds[kLightKinds];
+        groupByKind(chosen, count, kinds);
+        const size_t variant = kinds[1] + kinds[3] > 0 ? 1 : 0;
+        if (variant != m_surfaceInUse) {
+            m_surfaces[variant].program->use();
+            m_surfaceInUse = variant;
+        }
+        const Surface& surface = m_surfaces[variant];
+        const SurfaceUniforms& u = surface.u;
         const Mat4& model = r.transform().localToWorld();
-        m_skin->bind(r);
-        setUniform(m_su.model, model);
+        m_skin->bind(r, surface.skinned);
+        setUniform(u.model, model);
         const glm::mat3 linear(model);
-        setUniform(m_su.normalMatrix, glm::transpose(glm::inverse(linear)));
+        setUniform(u.normalMatrix, glm::transpose(glm::inverse(linear)));
         // A mirroring scale turns the corners of every face the other way round.
         if (const bool mirrored = glm::determinant(linear) < 0; mirrored != mirroredWinding) {
             glFrontFace(mirrored ? GL_CW : GL_CCW);
             mirroredWinding = mirrored;
         }
-        const Color c = m ? m->color : kMissingMaterialColor;
         // Only a blended material covers by its alpha; an opaque one writes a solid 1.
-        setUniform(m_su.color, Vec4(c.r, c.g, c.b, m && m->blend != BlendMode::Opaque ? c.a : 1.0f));
-        setUniform(m_su.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
-        setUniform(m_su.tiling, m ? m->tiling : Vec2(1.0f));
+        setUniform(u.color, Vec4(c.r, c.g, c.b, blend != BlendMode::Opaque ? c.a : 1.0f));
+        setUniform(u.emission, m && m->emissionEnabled() ? rgb(m->emissionColor) : Vec3(0.0f));
+        setUniform(u.tiling, m ? m->tiling : Vec2(1.0f));
+        setUniform(u.blendMode, static_cast<int>(blend));
         glBindTexture(GL_TEXTURE_2D, gpuTexture(m ? m->texture : nullptr));
-        const int count = chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject);
-        const glm::ivec3 kinds = groupByKind(chosen, count);
-        glUniform3i(m_su.lightCounts, kinds.x, kinds.y, kinds.z);
+        glUniform1iv(u.lightCounts, kLightKinds, kinds);
         if (count > 0) {
-            glUniform1iv(m_su.lightIndex, count, chosen);
+            glUniform1iv(u.lightIndex, count, chosen);
             ++m_stats.litObjects;
             m_stats.objectLights += count;
         }
@@ -361,21 +421,31 @@ void Renderer::drawSorted() {
     glFrontFace(GL_CCW);
 }
 
-glm::ivec3 Renderer::groupByKind(int* chosen, int count) const {
-    // Point lamps first, then spots, then directional lights, each kind in the order chosen.
+void Renderer::groupByKind(int* chosen, int count, int* counts) const {
+    // Point lamps first, then shadowed ones, spots, shadowed spots and directional lights,
+    // each kind in the order chosen.
     int grouped[shaders::kLightsPerObject];
-    glm::ivec3 kinds(0);
+    std::fill(counts, counts + kLightKinds, 0);
     int at = 0;
-    for (int kind = 0; kind < 3; ++kind)
+    for (int kind = 0; kind < kLightKinds; ++kind)
         for (int k = 0; k < count; ++k) {
-            const LightType type = m_viewLights[static_cast<size_t>(chosen[k])].type;
-            const int of = type == LightType::Point ? 0 : type == LightType::Spot ? 1 : 2;
+            const size_t slot = static_cast<size_t>(chosen[k]);
+            const LightType type = m_viewLights[slot].type;
+            const int shadowed = m_firstShadowImage[slot] >= 0 ? 1 : 0;
+            const int of = type == LightType::Point ? shadowed : type == LightType::Spot ? 2 + shadowed : 4;
             if (of != kind) continue;
             grouped[at++] = chosen[k];
-            ++kinds[kind];
+            ++counts[kind];
         }
     std::copy(grouped, grouped + count, chosen);
-    return kinds;
+}
+
+bool Renderer::drawMesh(const MeshRenderer& r) {
+    const GpuMesh* gm = gpuMesh(*r.mesh);
+    if (!gm || gm->indexCount == 0) return false;
+    glBindVertexArray(gm->vao);
+    glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+    return true;
 }
 
 void Renderer::composite(const CameraItem& item, Vec4 source, Vec4 rect, float time) {

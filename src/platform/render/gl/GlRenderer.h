@@ -1,7 +1,8 @@
 #pragma once
 // Draws the playing scene with OpenGL 3.3 core. Each frame it reads the scene (cameras,
 // renderers, lights, image effects, fog and ambient) and draws every active camera by
-// depth, opaque objects nearest first. A camera without an image effect, at full render
+// depth: the depth images of its shadowed lights first (ShadowPass.h), then opaque objects
+// nearest first, then blended ones (BlendedPass.cpp). A camera without an image effect, at full render
 // scale, draws straight into the window; one with an effect, or any camera at a render
 // scale below 1, draws into an off-screen image of the scaled size that its effect (or a
 // plain copy) then spreads over its part of the window. The overlay passes (the
@@ -11,12 +12,15 @@
 
 #include "platform/core/Types.h"
 #include "platform/render/RenderList.h"
+#include "platform/render/ShadowMaps.h"
+#include "platform/render/gl/MeshDrawer.h"
 
 #include <epoxy/gl.h>
 
 #include <array>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +35,7 @@ namespace gloam::gl {
 
 class OverlayPass;
 class Program;
+class ShadowPass;
 class SkinBinding;
 class TextDrawer;
 
@@ -43,13 +48,17 @@ struct RenderStats {
     int objectLights = 0;   // lights shaded per drawn object, summed
     int offscreenCameras = 0;  // cameras drawn through the off-screen image
     Vec2 viewPixels{0.0f};     // size of the last camera's 3-D image
+    int shadowLights = 0;      // lights given depth images, summed over cameras
+    int shadowImages = 0;      // depth images in use, summed over cameras
+    int shadowImagesDrawn = 0; // of those, drawn anew this frame
+    int shadowCasterDraws = 0; // meshes drawn into them
 };
 
-class Renderer {
+class Renderer : private MeshDrawer {
 public:
     // Null (after a log line) when the context lacks GL 3.3 or a shader does not build.
     static std::unique_ptr<Renderer> create(float dpiScale = 1.0f);
-    ~Renderer();
+    ~Renderer() override;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -66,6 +75,12 @@ public:
     // values outside read as the nearest usable one, with a log line).
     void setRenderScale(float scale);
     float renderScale() const { return m_renderScale; }
+    // Shadow maps: none (off), or small and few (low) or larger, more and softer (high).
+    void setShadowQuality(ShadowQuality quality);
+    ShadowQuality shadowQuality() const;
+    // Whether depth images whose light and casters stand still are kept between frames (the
+    // default); off draws them all every frame, as when everything moves.
+    void setShadowReuse(bool reuse);
     // Whether an off-screen image exists (it is made only when a camera needs one).
     bool hasOffscreenTarget() const { return m_fbo != 0; }
     const RenderStats& stats() const { return m_stats; }
@@ -90,33 +105,47 @@ private:
     };
 
     void ensureTargets(int width, int height);
-    // Draws the camera's 3-D view into the bound framebuffer's `target` pixels.
-    void drawCamera(const CameraItem& item, Vec4 target, const RenderSettings* settings);
+    // Draws the camera's 3-D view into `target` pixels of `framebuffer`.
+    void drawCamera(const CameraItem& item, GLuint framebuffer, Vec4 target, const RenderSettings* settings);
+    // The view's lights into the light block, with the depth images of those that have them.
+    void uploadViewLights();
     // m_order = the renderers on `layers` inside the frustum, nearest first.
     void sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye);
-    // Draws m_order with the surface program in use.
-    void drawSorted();
+    // Draws the entries with the surface program in use.
+    void drawSorted(std::span<const SortEntry> entries);
     // Spreads `source` pixels of the off-screen image over `rect` of the window.
     void composite(const CameraItem& item, Vec4 source, Vec4 rect, float time);
     void drawStats(Vec2 drawable);
-    // Orders an object's chosen lights by kind, as the surface shader reads them.
-    glm::ivec3 groupByKind(int* chosen, int count) const;
+    // Orders an object's chosen lights by kind, as the surface shader reads them, and
+    // writes how many of each kind there are into `counts`.
+    void groupByKind(int* chosen, int count, int* counts) const;
+    bool drawMesh(const MeshRenderer& renderer) override;
     const GpuMesh* gpuMesh(const Mesh& mesh);
     GLuint gpuTexture(const Texture* texture);
     // Takes the blended objects out of m_order into m_alpha (farthest first) and m_additive.
     void takeOutBlended(Vec3 eye);
-    // Draws them over the opaque view: alpha ones, then additive ones, without writing depth.
+    // Draws them over the opaque view without writing depth: alpha ones, each its back faces
+    // and then its front ones, then additive ones with both sides at once.
     void drawBlended();
 
-    std::unique_ptr<Program> m_surface;
     std::unique_ptr<SkinBinding> m_skin;
+    std::unique_ptr<ShadowPass> m_shadows;
     std::unique_ptr<Program> m_post;
     std::unique_ptr<TextDrawer> m_text;
     struct SurfaceUniforms {
         GLint model, normalMatrix, viewProjection, tiling, lightCounts, lightIndex, color, emission, texture, ambient,
             fogColor, fogDensity, cameraPosition;
-        GLint inverseGamma;
-    } m_su{};
+        GLint inverseGamma, shadowMaps, shadowTaps, shadowSpread, blendMode;
+    };
+    // The surface program in two variants: without shadow lookups, and with them for the
+    // objects that a shadowed light reaches (Shaders.cpp says why).
+    struct Surface {
+        std::unique_ptr<Program> program;
+        SurfaceUniforms u{};
+        GLint skinned = -1;  // its skinning switch
+    };
+    std::array<Surface, 2> m_surfaces;
+    size_t m_surfaceInUse = 0;
     struct PostUniforms {
         GLint scene, source, effects, time, exposure, contrast, saturation, tint, toneMapping, vignette, aberration,
             grain, scanlines, scanlineWidth, scanlineSpeed;
@@ -132,6 +161,7 @@ private:
     std::vector<int> m_viewLightIndices;
     std::vector<ViewLight> m_viewLights;
     std::vector<int> m_viewSlots;
+    std::vector<int> m_firstShadowImage;  // per view light, -1 when it has none
     std::vector<float> m_lightData;
     std::vector<SortEntry> m_order;
     std::vector<SortEntry> m_alpha, m_additive;

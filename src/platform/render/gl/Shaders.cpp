@@ -38,23 +38,37 @@ void main() {
 }
 )";
 
-// The object's lights come grouped by kind (point lamps, then spots, then directional
-// lights), each kind in a loop of its own: software rasterisers run both sides of every
-// branch, so a loop that never asks which kind it holds does only the work of that kind.
-// The highlight's power of 32 is five squarings, much cheaper than pow().
-const char* const kSurfaceFragment = R"(#version 330 core
+// The object's lights come grouped by kind (point lamps, shadowed point lamps, spots,
+// shadowed spots, then directional lights), each kind in a loop of its own: software
+// rasterisers run both sides of every branch, so a loop that never asks which kind it holds
+// does only the work of that kind. Such a rasteriser also runs a loop's body once with every
+// pixel switched off before it learns that the loop is empty, so the loops of shadowed
+// lights, and their depth comparisons, are only in the variant built with SHADOWS, which
+// draws the objects that have a shadowed light. The highlight's power of 32 is five
+// squarings, much cheaper than pow().
+//
+// A shadowed light names its first depth image (cone.z); a point lamp's six follow in the
+// order +x, -x, +y, -y, +z, -z. A shaded point looks up its shadow a few texels off its
+// surface (cone.w: a texel's width a metre from the light), so it never shadows itself, with
+// uShadowTaps filtered comparisons around it for a soft edge.
+//
+// uBlendMode: 0 opaque, 1 alpha (lit, covering by its alpha; an opaque material's colour
+// alpha is 1), 2 additive (unlit: colour and emission, fading edge-on and into black fog).
+const char* const kSurfaceFragmentBody = R"(
 struct LightData {
     vec4 positionRange;   // xyz position, w 1 / range
     vec4 directionType;   // xyz direction the light shines, w 0 point, 1 spot, 2 directional
     vec4 color;           // rgb colour times intensity
-    vec4 cone;            // x cos of the outer half angle, y cos of the inner one
+    vec4 cone;            // x cos of the outer half angle, y cos of the inner one,
+                          // z first depth image, w texel width a metre from the light
 };
 layout(std140) uniform ViewLights { LightData uLights[128]; };
-uniform ivec3 uLightCounts;   // point, spot and directional lights of uLightIndex, in that order
+uniform int uLightCounts[5];  // point, shadowed point, spot, shadowed spot, directional
 uniform int uLightIndex[8];
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTexture;
+uniform int uBlendMode;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -83,6 +97,58 @@ float falloff(float distance, float inverseRange) {
     return window * window / (1.0 + 25.0 * x2);
 }
 
+vec3 pointLight(LightData light, vec3 albedo, vec3 n, vec3 v) {
+    vec3 d = light.positionRange.xyz - vWorld;
+    float distance = length(d);
+    vec3 l = d / max(distance, 1e-4);
+    float diffuse = max(dot(n, l), 0.0);
+    return (albedo + highlight(n, l, v)) * (diffuse * falloff(distance, light.positionRange.w)) * light.color.rgb;
+}
+
+vec3 spotLight(LightData light, vec3 albedo, vec3 n, vec3 v) {
+    vec3 d = light.positionRange.xyz - vWorld;
+    float distance = length(d);
+    vec3 l = d / max(distance, 1e-4);
+    float attenuation = falloff(distance, light.positionRange.w) *
+                        smoothstep(light.cone.x, light.cone.y, dot(-l, light.directionType.xyz));
+    float diffuse = max(dot(n, l), 0.0);
+    return (albedo + highlight(n, l, v)) * (diffuse * attenuation) * light.color.rgb;
+}
+
+#ifdef SHADOWS
+layout(std140) uniform ShadowImages { mat4 uShadowMatrix[24]; };
+uniform sampler2DArrayShadow uShadowMaps;
+uniform int uShadowTaps;
+uniform float uShadowSpread;  // between taps, in texture units
+
+const vec2 kTaps[9] = vec2[9](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(-0.5, 0.5), vec2(0.5, 0.5),
+                              vec2(-1.5, 0.0), vec2(1.5, 0.0), vec2(0.0, -1.5), vec2(0.0, 1.5), vec2(0.0, 0.0));
+const float kOffsetTexels = 1.5;
+
+// How much of the light reaches `world` past what depth image `image` holds, 0..1.
+float unshadowed(int image, vec3 world) {
+    vec4 p = uShadowMatrix[image] * vec4(world, 1.0);
+    vec3 q = p.xyz / p.w * 0.5 + 0.5;
+    float sum = 0.0;
+    for (int k = 0; k < uShadowTaps; ++k)
+        sum += texture(uShadowMaps, vec4(q.xy + kTaps[k] * uShadowSpread, float(image), q.z));
+    return sum / float(uShadowTaps);
+}
+
+int cubeFace(vec3 d) {
+    vec3 a = abs(d);
+    if (a.x >= a.y && a.x >= a.z) return d.x >= 0.0 ? 0 : 1;
+    if (a.y >= a.z) return d.y >= 0.0 ? 2 : 3;
+    return d.z >= 0.0 ? 4 : 5;
+}
+
+// The point a shadow is looked up at: off the surface by a few texels at its distance.
+vec3 lookupPoint(LightData light, vec3 n) {
+    return vWorld + n * (length(vWorld - light.positionRange.xyz) * light.cone.w * kOffsetTexels);
+}
+
+#endif
+
 void main() {
     vec4 albedo = texture(uTexture, vUV) * uColor;
     vec3 n = normalize(vNormal);
@@ -92,28 +158,27 @@ void main() {
     vec3 v = toEye / max(eyeDistance, 1e-4);
     vec3 lit = uAmbient * albedo.rgb;
     int i = 0;
-    int end = uLightCounts.x;
+    int end = uLightCounts[0];
+    for (; i < end; ++i) lit += pointLight(uLights[uLightIndex[i]], albedo.rgb, n, v);
+    end += uLightCounts[1];
+#ifdef SHADOWS
     for (; i < end; ++i) {
         LightData light = uLights[uLightIndex[i]];
-        vec3 d = light.positionRange.xyz - vWorld;
-        float distance = length(d);
-        vec3 l = d / max(distance, 1e-4);
-        float attenuation = falloff(distance, light.positionRange.w);
-        float diffuse = max(dot(n, l), 0.0);
-        lit += (albedo.rgb + highlight(n, l, v)) * (diffuse * attenuation) * light.color.rgb;
+        vec3 at = lookupPoint(light, n);
+        int image = int(light.cone.z) + cubeFace(at - light.positionRange.xyz);
+        lit += pointLight(light, albedo.rgb, n, v) * unshadowed(image, at);
     }
-    end += uLightCounts.y;
+#endif
+    end += uLightCounts[2];
+    for (; i < end; ++i) lit += spotLight(uLights[uLightIndex[i]], albedo.rgb, n, v);
+    end += uLightCounts[3];
+#ifdef SHADOWS
     for (; i < end; ++i) {
         LightData light = uLights[uLightIndex[i]];
-        vec3 d = light.positionRange.xyz - vWorld;
-        float distance = length(d);
-        vec3 l = d / max(distance, 1e-4);
-        float attenuation = falloff(distance, light.positionRange.w) *
-                            smoothstep(light.cone.x, light.cone.y, dot(-l, light.directionType.xyz));
-        float diffuse = max(dot(n, l), 0.0);
-        lit += (albedo.rgb + highlight(n, l, v)) * (diffuse * attenuation) * light.color.rgb;
+        lit += spotLight(light, albedo.rgb, n, v) * unshadowed(int(light.cone.z), lookupPoint(light, n));
     }
-    end += uLightCounts.z;
+#endif
+    end += uLightCounts[4];
     for (; i < end; ++i) {
         LightData light = uLights[uLightIndex[i]];
         vec3 l = -light.directionType.xyz;
@@ -121,10 +186,24 @@ void main() {
         lit += (albedo.rgb + highlight(n, l, v)) * diffuse * light.color.rgb;
     }
     lit += uEmission;
+    bool additive = uBlendMode == 2;
+    if (additive) lit = albedo.rgb + uEmission;
     float fog = uFogDensity * eyeDistance;
-    vec3 shown = mix(uFogColor, lit, exp(-fog * fog));
-    fragColor = vec4(pow(max(shown, vec3(0.0)), vec3(uInverseGamma)), albedo.a);
+    vec3 shown = mix(additive ? vec3(0.0) : uFogColor, lit, exp(-fog * fog));
+    // An additive surface fades as the square of how far it faces away: a sphere glows
+    // softly from its middle out, a cone of dust thins at its sides.
+    float facing = abs(dot(n, v));
+    fragColor = vec4(pow(max(shown, vec3(0.0)), vec3(uInverseGamma)), albedo.a * (additive ? facing * facing : 1.0));
 }
+)";
+
+std::string surfaceFragment(bool shadows) {
+    return std::string("#version 330 core\n") + (shadows ? "#define SHADOWS 1\n" : "") + kSurfaceFragmentBody;
+}
+
+// The depth images of shadowed lights need only the depth the vertex stage gives.
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 // One triangle that covers the viewport; uv runs 0..1 across it.

@@ -58,11 +58,22 @@ void SkinBinding::upload(const Mesh& mesh) {
                           reinterpret_cast<void*>(offsetof(Packed, weights)));
 }
 
-void SkinBinding::bind(const MeshRenderer& renderer) {
+GLint SkinBinding::attachProgram(GLuint program, const char* label) {
+    const GLint skinned = glGetUniformLocation(program, "uSkinned");
+    const GLuint block = glGetUniformBlockIndex(program, "Bones");
+    if (skinned < 0 || block == GL_INVALID_INDEX) {
+        log::error("render", "the {} program has no bone block", label);
+        return -1;
+    }
+    glUniformBlockBinding(program, block, kBonesBinding);
+    return skinned;
+}
+
+void SkinBinding::bind(const MeshRenderer& renderer, GLint skinnedUniform) {
     std::span<const Mat4> palette;
     if (SkinnedMeshRenderer::staticType().isBaseOf(renderer.type()))
         palette = static_cast<const SkinnedMeshRenderer&>(renderer).palette();
-    glUniform1i(m_skinned, palette.empty() ? 0 : 1);
+    glUniform1i(skinnedUniform, palette.empty() ? 0 : 1);
     if (palette.empty()) return;
     glBindBuffer(GL_UNIFORM_BUFFER, m_bones);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(palette.size() * sizeof(Mat4)), palette.data());

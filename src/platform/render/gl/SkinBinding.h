@@ -32,7 +32,13 @@ public:
     // With the mesh's vertex array bound: adds its bone attributes (nothing for a static mesh).
     void upload(const Mesh& mesh);
     // Before drawing the renderer with the surface program in use.
-    void bind(const MeshRenderer& renderer);
+    void bind(const MeshRenderer& renderer) { bind(renderer, m_skinned); }
+    // The same with another program of the surface program's vertex stage in use (the
+    // shadow pass's depth program), whose bone block and switch attachProgram() found.
+    void bind(const MeshRenderer& renderer, GLint skinnedUniform);
+    // Points another program of that vertex stage at the bone block; its switch's location,
+    // or -1 (after a log line) when it has none.
+    GLint attachProgram(GLuint program, const char* label);
 
 private:
     GLint m_skinned = -1;
