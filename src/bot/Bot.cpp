@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace gloam {
 namespace {
@@ -29,6 +30,10 @@ constexpr float kAvoidRadius = 7.0f;
 constexpr float kRunNear = 12.0f;      // a monster nearer than this is worth the stamina of a run
 constexpr double kBlockedFor = 20.0;   // seconds a thing whose way led nowhere is left alone, per failure
 constexpr float kSeenReach = 8.0f;     // the farthest a place counts as looked over
+constexpr double kRetryDoorAfter = 15.0;
+constexpr double kGlanceEvery = 5.0;   // seconds between two looks behind while walking
+constexpr double kGlanceLength = 1.6;
+constexpr float kGlanceAngle = 165.0f;
 
 float flatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 float headingOf(Vec3 d) { return glm::degrees(std::atan2(d.x, d.z)); }
@@ -39,6 +44,8 @@ float wrapDegrees(float a) {
     return a;
 }
 bool isDoor(SeenKind k) { return k == SeenKind::Door || k == SeenKind::SlidingDoor; }
+// What a key or another item may be dragged onto.
+bool takesItems(SeenKind k) { return isDoor(k) || k == SeenKind::Fixture; }
 bool isTakeable(SeenKind k) { return k == SeenKind::Picture || k == SeenKind::Item; }
 
 const char* goalName(Bot::Goal g) {
@@ -174,8 +181,14 @@ bool Bot::fleeFrom(Vec3 feet) {
             setGoal(Goal::Flee, nullptr, place, path);
             return true;
         }
-        // No better way out: keep to the one it is on.
-        return planned;
+        // No better way out: keep to the one it is on, else any way away from it.
+        if (planned) return true;
+        if (m_map.escapePlace(feet, monsterFeet, place, path)) {
+            if (m_goal != Goal::Flee) m_fleeStart = feet;
+            setGoal(Goal::Flee, nullptr, place, path);
+            return true;
+        }
+        return false;
     }
     // Out of sight: on to the hiding place, and there wait until the monster has not been
     // seen for a while.
@@ -214,7 +227,8 @@ bool Bot::chooseTarget(Vec3 feet) {
     }
     if (m_hud.slotCount() > 0)
         for (Known& k : m_known)
-            if (isDoor(k.kind) && k.refused && k.keysTried < m_hud.slotCount() && pathNear(k)) {
+            if (takesItems(k.kind) && !k.done && (k.refused || k.kind == SeenKind::Fixture) && ready(k) &&
+                k.keysTried < m_hud.slotCount() && pathNear(k)) {
                 setGoal(Goal::UseKey, &k, stand, path);
                 return true;
             }
@@ -228,7 +242,7 @@ bool Bot::chooseTarget(Vec3 feet) {
     // A door not tried yet, once it is near: tapping opens a hinged one and makes a locked
     // one say why it stays shut.
     for (Known& k : m_known)
-        if (isDoor(k.kind) && ready(k) && k.taps == 0 && glm::distance(k.position, feet) < 5.0f && pathNear(k)) {
+        if (takesItems(k.kind) && ready(k) && k.taps == 0 && glm::distance(k.position, feet) < 5.0f && pathNear(k)) {
             setGoal(Goal::TryDoor, &k, stand, path);
             return true;
         }
@@ -242,6 +256,27 @@ bool Bot::chooseTarget(Vec3 feet) {
         setGoal(Goal::Idle, nullptr, feet, {});
         return false;
     }
+    // Places not seen yet with no whole way there: a door it knows may be shut (one that
+    // closed behind it, or one it closed itself): tap the nearest one it has not tried lately.
+    if (m_map.visitedCount() < m_map.placeCount()) {
+        Known* door = nullptr;
+        float doorPath = 0;
+        std::vector<Vec3> doorWay;
+        Vec3 doorStand{0.0f};
+        for (Known& k : m_known) {
+            if (!isDoor(k.kind) || !ready(k) || k.refused || m_now - k.lastTry < kRetryDoorAfter || !pathNear(k)) continue;
+            float length = 0;
+            Vec3 at = feet;
+            for (const Vec3& c : path) length += glm::distance(at, c), at = c;
+            if (!door || length < doorPath) door = &k, doorPath = length, doorWay = path, doorStand = stand;
+        }
+        if (door) {
+            door->lastTry = m_now;
+            door->taps = 0;
+            setGoal(Goal::TryDoor, door, doorStand, doorWay);
+            return true;
+        }
+    }
     // Everything reachable has been seen: look round again, with what it has learned.
     if (m_map.visitedCount() > 0) {
         m_map.forgetVisits();
@@ -253,6 +288,12 @@ bool Bot::chooseTarget(Vec3 feet) {
 
 void Bot::think(Vec3 feet) {
     m_map.markVisited(feet);
+    if (std::getenv("BOTTRACE")) {
+        const Known* t = lastThreat(30);
+        log::debug("bot", "{:.1f} s: at ({:.1f}, {:.1f}) goal {} corner {}/{} run {} threat {:.1f} m seen {:.1f} s ago", m_now, feet.x, feet.z,
+                   goalName(m_goal), m_corner, m_path.size(), m_running, t ? flatDistance(t->position, feet) : -1.0f,
+                   t ? m_now - t->lastSeen : -1.0);
+    }
     if (fleeFrom(feet)) return;
     const bool arrived = m_corner >= m_path.size();
     const bool stale = m_now - m_goalSince > kGiveUpGoal;
@@ -309,13 +350,21 @@ void Bot::useTarget(Input& input, const Camera& camera, Vec2 screen, Vec3 feet) 
         ++m_drags;
     } else {
         m_hands.tap(Vec2(point));
-        m_gestureKind = isDoor(k->kind) ? 1 : 0;
+        m_gestureKind = takesItems(k->kind) ? 1 : 0;
         if (isTakeable(k->kind)) k->done = k->taps >= 2;
         ++m_taps;
     }
     (void)feet;
     // What the gesture did decides the next goal.
     m_goal = Goal::Idle;
+}
+
+float Bot::glanceOffset() const {
+    const double since = std::fmod(m_now, kGlanceEvery);
+    if (since > kGlanceLength) return 0.0f;
+    // Over one shoulder, then the other, the next time.
+    const float side = std::fmod(m_now / kGlanceEvery, 2.0) < 1.0 ? 1.0f : -1.0f;
+    return side * kGlanceAngle * static_cast<float>(std::sin(3.14159265 * since / kGlanceLength));
 }
 
 void Bot::followPath(Input& input, const Camera& camera, Vec3 feet) {
@@ -325,12 +374,17 @@ void Bot::followPath(Input& input, const Camera& camera, Vec3 feet) {
         m_hands.stopLooking(input);
         return;
     }
+    // It walks the way the path goes and looks that way, but for a glance over its shoulder
+    // now and then: the move axes follow the path whichever way the camera faces.
     const Vec3 f = camera.transform().forward();
     const Vec3 to = m_path[m_corner] - feet;
-    const float turn = wrapDegrees(headingOf(to) - headingOf(f));
+    const float turn = wrapDegrees(headingOf(to) + glanceOffset() - headingOf(f));
     m_hands.look(input, headingOf(f), pitchOf(f), turn, -pitchOf(f));
-    const float forward = std::abs(turn) < 30.0f ? 1.0f : std::abs(turn) < 70.0f ? 0.4f : 0.0f;
-    m_hands.walk(input, forward, 0);
+    const Vec3 flatForward = glm::normalize(Vec3(f.x, 0, f.z) + Vec3(0, 0, 1e-5f));
+    const Vec3 r = camera.transform().right();
+    const Vec3 flatRight = glm::normalize(Vec3(r.x, 0, r.z) + Vec3(1e-5f, 0, 0));
+    const Vec3 way = glm::normalize(Vec3(to.x, 0, to.z) + Vec3(0, 0, 1e-5f));
+    m_hands.walk(input, glm::dot(way, flatForward), glm::dot(way, flatRight));
     // Without progress the way is blocked (a shut door, a thing in the way): tap a door that
     // is near, and plan again.
     if (glm::distance(feet, m_progressAt) > 0.5f) {

@@ -52,6 +52,7 @@ private:
         bool done = false;
         int failures = 0;          // times the way to it led nowhere
         double blockedUntil = 0;   // it is not tried again before then
+        double lastTry = -100;     // a door: when it was last tried for a way on
     };
 
     bool bindScene(Runtime& runtime, Scene& scene);
@@ -72,6 +73,8 @@ private:
     // The thing tapped or dragged onto is used: look at it, then put a finger on it.
     void useTarget(Input& input, const Camera& camera, Vec2 screen, Vec3 feet);
     void followPath(Input& input, const Camera& camera, Vec3 feet);
+    // How far from the way ahead it looks now, in degrees: a glance behind every few seconds.
+    float glanceOffset() const;
     void afterGesture();
     Known* remembered(const SceneObject* object);
     bool ready(const Known& k) const;

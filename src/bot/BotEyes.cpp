@@ -4,6 +4,7 @@
 #include "game/GameEndTrigger.h"
 #include "interaction/AutomaticDoor.h"
 #include "interaction/Door.h"
+#include "interaction/InteractObject.h"
 #include "interaction/Item.h"
 #include "interaction/PicturePaper.h"
 #include "platform/core/Scene.h"
@@ -99,6 +100,7 @@ void BotEyes::look(Scene& scene, const Camera& camera, Vec2 screenSize, float si
     lookFor<Item>(scene, camera, sightDistance, SeenKind::Item, out);
     lookFor<Door>(scene, camera, sightDistance, SeenKind::Door, out);
     lookFor<AutomaticDoor>(scene, camera, sightDistance, SeenKind::SlidingDoor, out);
+    lookFor<InteractObject>(scene, camera, sightDistance, SeenKind::Fixture, out);
     lookFor<GameEndTrigger>(scene, camera, sightDistance, SeenKind::Exit, out);
     lookFor<Enemy>(scene, camera, sightDistance, SeenKind::Monster, out);
 }

@@ -15,7 +15,8 @@ class Camera;
 class Scene;
 class SceneObject;
 
-enum class SeenKind { Picture, Item, Door, SlidingDoor, Exit, Monster };
+// Fixture: a thing in the world that takes an item (a fuse box).
+enum class SeenKind { Picture, Item, Door, SlidingDoor, Fixture, Exit, Monster };
 
 struct Sighting {
     SeenKind kind = SeenKind::Item;

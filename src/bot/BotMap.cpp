@@ -107,9 +107,10 @@ bool BotMap::nextPlace(Vec3 from, Vec3& place, std::vector<Vec3>& path, const st
 int BotMap::placesBeyond(Vec3 p, Vec3 danger) const {
     const float own = flatDistance(p, danger);
     int n = 0;
+    NavRaycastHit hit;
     for (const Place& q : m_places)
-        if (flatDistance(q.position, p) < 2.2f * kSpacing && flatDistance(q.position, danger) > own + 1.0f &&
-            std::abs(q.position.y - p.y) < 1.5f)
+        if (flatDistance(q.position, p) < 3.0f * kSpacing && flatDistance(q.position, danger) > own + 1.0f &&
+            std::abs(q.position.y - p.y) < 1.5f && !m_navigation->raycast(p, q.position, hit))
             ++n;
     return n;
 }
@@ -127,6 +128,7 @@ bool BotMap::passesNear(Vec3 from, const std::vector<Vec3>& path, Vec3 danger, f
 
 bool BotMap::hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& hidden, Vec3& place,
                        std::vector<Vec3>& path) const {
+    if (!m_navigation) return false;
     // The candidates by a first guess (away from the monster, not too far), then the best few
     // with whole paths on what the paths say.
     const float near = flatDistance(from, danger);
@@ -134,28 +136,33 @@ bool BotMap::hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& 
     for (size_t i = 0; i < m_places.size(); ++i) {
         const Place& p = m_places[i];
         const float d = flatDistance(p.position, from);
-        if (d < 3.0f || d > 22.0f || p.unreachable || std::abs(p.position.y - from.y) > 1.5f) continue;
+        if (d < 3.0f || d > 24.0f || p.unreachable || std::abs(p.position.y - from.y) > 1.5f) continue;
         const float gain = flatDistance(p.position, danger) - near;
-        if (gain < 2.0f) continue;
-        order.push_back({-(gain - 0.3f * d), i});
+        if (gain < 1.0f) continue;
+        order.push_back({-(gain - 0.2f * d), i});
     }
     std::sort(order.begin(), order.end());
+    // Where a follower will be in a moment: on its way to the bot.
+    const Vec3 toBot = Vec3(from.x - danger.x, 0, from.z - danger.z);
+    const Vec3 ahead = danger + (glm::length(toBot) > 1e-3f ? glm::normalize(toBot) : Vec3(0.0f)) * std::min(3.0f, near * 0.5f);
+    const float clearance = std::min(2.5f, near * 0.8f);
     float best = std::numeric_limits<float>::lowest();
     std::vector<Vec3> candidate, theirs;
     int tried = 0;
     for (const auto& [guess, i] : order) {
-        if (tried >= 16) break;
+        if (tried >= 20) break;
         const Vec3 p = m_places[i].position;
-        if (!pathTo(from, p, candidate) || passesNear(from, candidate, danger, 2.5f)) continue;
+        if (!pathTo(from, p, candidate) || passesNear(from, candidate, danger, clearance) ||
+            passesNear(from, candidate, ahead, clearance))
+            continue;
         ++tried;
         const float mine = pathLength(from, candidate);
         // How much sooner the bot is there than a monster walking its own way.
         float lead = 30.0f;
-        if (m_navigation && m_navigation->findPath(danger, p, theirs) == NavPathStatus::Complete)
-            lead = pathLength(danger, theirs) - mine;
-        if (lead < 2.0f) continue;
-        const float score = (hidden(p) ? 20.0f : 0.0f) + std::min(lead, 20.0f) - 0.4f * mine +
-                            (placesBeyond(p, danger) >= 2 ? 8.0f : 0.0f);
+        if (m_navigation->findPath(danger, p, theirs) == NavPathStatus::Complete) lead = pathLength(danger, theirs) - mine;
+        const int beyond = placesBeyond(p, danger);
+        const float score = (hidden(p) ? 15.0f : 0.0f) + std::min(lead, 15.0f) + (lead < 1.0f ? -20.0f : 0.0f) +
+                            0.5f * flatDistance(p, danger) - 0.2f * mine + (beyond >= 3 ? 10.0f : beyond * 2.0f);
         if (score > best) {
             best = score;
             place = p;
@@ -163,6 +170,27 @@ bool BotMap::hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& 
         }
     }
     return best > std::numeric_limits<float>::lowest();
+}
+
+bool BotMap::escapePlace(Vec3 from, Vec3 danger, Vec3& place, std::vector<Vec3>& path) const {
+    const Vec3 away = glm::normalize(Vec3(from.x - danger.x, 0, from.z - danger.z) + Vec3(1e-4f, 0, 0));
+    float best = -1;
+    std::vector<Vec3> candidate;
+    for (const Place& p : m_places) {
+        const float d = flatDistance(p.position, from);
+        if (d < 2.0f || d > 12.0f || std::abs(p.position.y - from.y) > 1.5f) continue;
+        const float score = flatDistance(p.position, danger);
+        if (score <= best || score < flatDistance(from, danger) + 1.0f) continue;
+        if (!pathTo(from, p.position, candidate) || passesNear(from, candidate, danger, 1.2f)) continue;
+        // The first leg leads away, not past the monster.
+        const Vec3 first = candidate.size() > 1 ? candidate[1] : candidate[0];
+        const Vec3 leg = Vec3(first.x - from.x, 0, first.z - from.z);
+        if (glm::length(leg) > 0.3f && glm::dot(glm::normalize(leg), away) < 0.0f) continue;
+        best = score;
+        place = p.position;
+        path = candidate;
+    }
+    return best >= 0;
 }
 
 bool BotMap::standPoint(Vec3 point, float reach, Vec3& out) const {

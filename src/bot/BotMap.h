@@ -30,6 +30,9 @@ public:
     // The nearest place not yet visited with a whole path from `from`, none of whose corners
     // `avoid` refuses; false when none.
     bool nextPlace(Vec3 from, Vec3& place, std::vector<Vec3>& path, const std::function<bool(Vec3)>& avoid);
+    // Any way away from a monster too near for a hiding place: a place whose path starts
+    // away from it and keeps a step clear of it, the farthest from it preferred.
+    bool escapePlace(Vec3 from, Vec3 danger, Vec3& place, std::vector<Vec3>& path) const;
     // A whole path; false when there is none.
     bool pathTo(Vec3 from, Vec3 to, std::vector<Vec3>& path) const;
     // A place to hide from a monster at `danger`: one with a whole path that keeps away from
