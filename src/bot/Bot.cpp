@@ -11,7 +11,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace gloam {
 namespace {
@@ -288,12 +287,6 @@ bool Bot::chooseTarget(Vec3 feet) {
 
 void Bot::think(Vec3 feet) {
     m_map.markVisited(feet);
-    if (std::getenv("BOTTRACE")) {
-        const Known* t = lastThreat(30);
-        log::debug("bot", "{:.1f} s: at ({:.1f}, {:.1f}) goal {} corner {}/{} run {} threat {:.1f} m seen {:.1f} s ago", m_now, feet.x, feet.z,
-                   goalName(m_goal), m_corner, m_path.size(), m_running, t ? flatDistance(t->position, feet) : -1.0f,
-                   t ? m_now - t->lastSeen : -1.0);
-    }
     if (fleeFrom(feet)) return;
     const bool arrived = m_corner >= m_path.size();
     const bool stale = m_now - m_goalSince > kGiveUpGoal;

@@ -37,6 +37,7 @@ public:
     Goal goal() const { return m_goal; }
     bool won() const { return m_wonAt >= 0; }
     bool caught() const { return m_caughtAt >= 0; }
+    int hides() const { return m_hides; }
 
 private:
     struct Known {
