@@ -30,6 +30,7 @@ constexpr float kRunNear = 12.0f;      // a monster nearer than this is worth th
 constexpr double kBlockedFor = 20.0;   // seconds a thing whose way led nowhere is left alone, per failure
 constexpr float kSeenReach = 8.0f;     // the farthest a place counts as looked over
 constexpr double kRetryDoorAfter = 15.0;
+constexpr float kTryDoorsWithin = 10.0f;  // metres: a door seen this near is tried on the way
 constexpr double kGlanceEvery = 5.0;   // seconds between two looks behind while walking
 constexpr double kGlanceLength = 1.6;
 constexpr float kGlanceAngle = 165.0f;
@@ -241,7 +242,8 @@ bool Bot::chooseTarget(Vec3 feet) {
     // A door not tried yet, once it is near: tapping opens a hinged one and makes a locked
     // one say why it stays shut.
     for (Known& k : m_known)
-        if (takesItems(k.kind) && ready(k) && k.taps == 0 && glm::distance(k.position, feet) < 5.0f && pathNear(k)) {
+        if (takesItems(k.kind) && ready(k) && k.taps == 0 && glm::distance(k.position, feet) < kTryDoorsWithin &&
+            pathNear(k) && pathIsSafe(feet, path)) {
             setGoal(Goal::TryDoor, &k, stand, path);
             return true;
         }
@@ -287,6 +289,11 @@ bool Bot::chooseTarget(Vec3 feet) {
 
 void Bot::think(Vec3 feet) {
     m_map.markVisited(feet);
+    // A new thing in the inventory may fit where the others did not.
+    const int slots = m_hud.slotCount();
+    if (slots > m_slotsSeen)
+        for (Known& k : m_known) k.keysTried = 0;
+    m_slotsSeen = slots;
     if (fleeFrom(feet)) return;
     const bool arrived = m_corner >= m_path.size();
     const bool stale = m_now - m_goalSince > kGiveUpGoal;
@@ -344,7 +351,13 @@ void Bot::useTarget(Input& input, const Camera& camera, Vec2 screen, Vec3 feet) 
     } else {
         m_hands.tap(Vec2(point));
         m_gestureKind = takesItems(k->kind) ? 1 : 0;
-        if (isTakeable(k->kind)) k->done = k->taps >= 2;
+        // A thing still where it lay after a few taps is out of reach from here: leave it for
+        // a while and come back to it.
+        if (isTakeable(k->kind) && k->taps >= kMaxTaps) {
+            k->taps = 0;
+            ++k->failures;
+            k->blockedUntil = m_now + kBlockedFor * k->failures;
+        }
         ++m_taps;
     }
     (void)feet;

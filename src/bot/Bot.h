@@ -102,6 +102,7 @@ private:
     double m_waitUntil = 0;       // after a gesture, what it did shows on the screen
     int m_gestureKind = 0;        // 1 a tap on a door, 2 a key dragged
     int m_slotsBefore = 0;
+    int m_slotsSeen = 0;          // the slot count at the last look
     Vec3 m_progressAt{0.0f};
     double m_progressSince = 0;
     double m_cutsceneTapAt = -10;
