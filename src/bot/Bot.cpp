@@ -289,11 +289,6 @@ bool Bot::chooseTarget(Vec3 feet) {
 
 void Bot::think(Vec3 feet) {
     m_map.markVisited(feet);
-    // A new thing in the inventory may fit where the others did not.
-    const int slots = m_hud.slotCount();
-    if (slots > m_slotsSeen)
-        for (Known& k : m_known) k.keysTried = 0;
-    m_slotsSeen = slots;
     if (fleeFrom(feet)) return;
     const bool arrived = m_corner >= m_path.size();
     const bool stale = m_now - m_goalSince > kGiveUpGoal;

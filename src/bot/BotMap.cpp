@@ -12,6 +12,17 @@ namespace {
 
 float flatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
+// The point `length` metres along a path from `from` (its end when shorter).
+Vec3 pointAlong(Vec3 from, const std::vector<Vec3>& path, float length) {
+    for (const Vec3& c : path) {
+        const float leg = glm::distance(from, c);
+        if (leg >= length) return glm::mix(from, c, length / std::max(leg, 1e-4f));
+        length -= leg;
+        from = c;
+    }
+    return from;
+}
+
 }  // namespace
 
 bool BotMap::learn(NavigationWorld& navigation) {
@@ -115,6 +126,22 @@ int BotMap::placesBeyond(Vec3 p, Vec3 danger) const {
     return n;
 }
 
+bool BotMap::deadEnd(Vec3 p, Vec3 wayIn) const {
+    std::vector<Vec3> path;
+    if (!pathTo(p, wayIn, path)) return false;
+    constexpr float kDoorway = 6.0f;  // metres from p along a way out: past the room's door
+    const Vec3 door = pointAlong(p, path, kDoorway);
+    int tried = 0;
+    for (size_t i = 0; i < m_places.size() && tried < 10; i += 5) {
+        const Vec3 q = m_places[i].position;
+        const float d = flatDistance(q, p);
+        if (d < 10.0f || d > 25.0f || std::abs(q.y - p.y) > 1.5f || !pathTo(p, q, path)) continue;
+        ++tried;
+        if (flatDistance(pointAlong(p, path, kDoorway), door) > 3.0f) return false;
+    }
+    return tried > 0;
+}
+
 bool BotMap::passesNear(Vec3 from, const std::vector<Vec3>& path, Vec3 danger, float radius) {
     for (const Vec3& c : path) {
         const float length = flatDistance(from, c);
@@ -160,7 +187,7 @@ bool BotMap::hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& 
         // How much sooner the bot is there than a monster walking its own way.
         float lead = 30.0f;
         if (m_navigation->findPath(danger, p, theirs) == NavPathStatus::Complete) lead = pathLength(danger, theirs) - mine;
-        const int beyond = placesBeyond(p, danger);
+        const int beyond = deadEnd(p, from) ? -10 : placesBeyond(p, danger);
         const float score = (hidden(p) ? 15.0f : 0.0f) + std::min(lead, 15.0f) + (lead < 1.0f ? -20.0f : 0.0f) +
                             0.5f * flatDistance(p, danger) - 0.2f * mine + (beyond >= 3 ? 10.0f : beyond * 2.0f);
         if (score > best) {

@@ -53,6 +53,8 @@ private:
     static float pathLength(Vec3 from, const std::vector<Vec3>& path);
     // How many places near `p` lie farther from `danger` than `p` does: few means a dead end.
     int placesBeyond(Vec3 p, Vec3 danger) const;
+    // Whether every way from `p` to places farther off leaves the way it came in from `wayIn`.
+    bool deadEnd(Vec3 p, Vec3 wayIn) const;
 
     struct Place {
         Vec3 position{0.0f};
