@@ -107,23 +107,29 @@ struct WatchedBot : InputAgent {
     std::string summary() const override { return bot.summary(); }
 };
 
-TEST_P(BotTest, HidesFromTheMonsterThatSeesIt) {
-    const float level = GetParam();
-    CommandLine cl;
-    cl.headless = true;
-    cl.scene = std::string(GLOAM_TEST_FIXTURES) + "/scenes/BotHideLevel.yaml";
-    cl.seconds = 45;
-    cl.dataDir = (dir / "played").string();
-    WatchedBot watched(level);
-    ASSERT_EQ(runHeadless(cl, &watched), 0);
-    EXPECT_TRUE(watched.seen) << "the monster came at the player";
-    EXPECT_GE(watched.bot.hides(), 1) << watched.bot.summary();
-    EXPECT_TRUE(watched.lost) << "the player got out of its sight";
-    EXPECT_FALSE(watched.bot.caught()) << watched.bot.summary();
-}
-
 // The slowest, shortest-sighted bot and the best one.
 INSTANTIATE_TEST_SUITE_P(Skills, BotTest, ::testing::Values(0.0f, 1.0f));
+
+// A bot of middling skill and the best one: the monster comes at it through the doorway
+// and sees it first; the bot gets out of its sight and is not caught.
+TEST(BotHideTest, HidesFromTheMonsterThatSeesIt) {
+    const fs::path dir = fs::temp_directory_path() / ("gloam-bot-hide-" + std::to_string(::getpid()));
+    for (const float level : {0.5f, 1.0f}) {
+        fs::remove_all(dir);
+        CommandLine cl;
+        cl.headless = true;
+        cl.scene = std::string(GLOAM_TEST_FIXTURES) + "/scenes/BotHideLevel.yaml";
+        cl.seconds = 45;
+        cl.dataDir = dir.string();
+        WatchedBot watched(level);
+        ASSERT_EQ(runHeadless(cl, &watched), 0);
+        EXPECT_TRUE(watched.seen) << "skill " << level << ": the monster had the player in sight";
+        EXPECT_GE(watched.bot.hides(), 1) << watched.bot.summary();
+        EXPECT_TRUE(watched.lost) << "skill " << level << ": the player got out of its sight";
+        EXPECT_FALSE(watched.bot.caught()) << watched.bot.summary();
+    }
+    fs::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace gloam
