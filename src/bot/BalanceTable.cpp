@@ -78,7 +78,7 @@ std::string balanceLine(const BalanceGame& game) {
 
 bool parseBalanceLine(const std::string& line, BalanceGame& out) {
     static const std::regex pattern(
-        R"(^difficulty (\d+) group (\d+) game seed (\d+): (caught|won|time up) at ([0-9.]+) s(?: in (.+?))?, pictures (\d+)/(\d+),)");
+        R"(^difficulty (\d+) group (\d+) game seed (\d+): (caught|won|time up) at ([0-9.]+) s(?: in (.+?))?(?:, pictures (\d+)/(\d+))?, longest stall)");
     std::smatch m;
     if (!std::regex_search(line, m, pattern)) return false;
     BalanceGame g;
@@ -88,8 +88,11 @@ bool parseBalanceLine(const std::string& line, BalanceGame& out) {
     g.game.outcome = m[4] == "caught" ? GameOutcome::Caught : m[4] == "won" ? GameOutcome::Won : GameOutcome::Playing;
     g.game.seconds = std::stod(m[5]);
     g.game.place = m[6];
-    g.game.picturesFound = std::stoi(m[7]);
-    g.game.picturesNeeded = std::stoi(m[8]);
+    // A game whose level was gone at its end (another scene loaded) tells no pictures.
+    if (m[7].matched) {
+        g.game.picturesFound = std::stoi(m[7]);
+        g.game.picturesNeeded = std::stoi(m[8]);
+    }
     out = std::move(g);
     return true;
 }

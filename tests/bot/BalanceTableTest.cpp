@@ -73,6 +73,7 @@ TEST(BalanceTable, ReadsBackTheLinesItWrites) {
         game(1, 2, GameOutcome::Caught, 37.25, 3, "West Hall, north end"),
         game(0, 0, GameOutcome::Won, 412.5, 8),
         game(2, 1, GameOutcome::Playing, 600, 6),
+        game(0, 2, GameOutcome::Playing, 900, -1),  // its level was gone at the end
     };
     for (const BalanceGame& g : games) {
         BalanceGame read;
