@@ -50,7 +50,8 @@ std::string usageText() {
                           a number with a point, else a string): --set EnemyMode=2
   --games N               with --headless: N games of the scene one after another, seeds N,
                           N+1, ...; each ends caught, won or at --seconds. One line a game
-                          (seed, outcome, time, longest monster stall, peak memory); exit
+                          (seed, outcome, time, the room of a catch, pictures found, longest
+                          monster stall, peak memory); exit
                           code 1 when a monster jammed or memory grew past its bound
   --player idle|walk      in those games the player stands still or wanders (default walk)
   --replay FILE           play a recorded game again (windowed or headless); every game is
