@@ -487,17 +487,21 @@ void Bot::feed(Runtime& runtime) {
     if (!camera) return;
     Vec3 feet;
     if (!m_map.standPoint(camera->transform().position() - Vec3(0, 1.0f, 0), 2.0f, feet)) return;
-    if (m_now < m_waitUntil) {
+    // It keeps its eyes open while it waits to see what a gesture did: a monster coming
+    // ends the wait.
+    const bool look = m_now >= m_nextLook;
+    if (look) {
+        m_nextLook = m_now + kLookEvery;
+        see(*scene, *camera, input.screenSize());
+    }
+    if (m_now < m_waitUntil && !lastThreat(kFleeMemory)) {
         m_hands.walk(input, 0, 0);
         m_hands.stopLooking(input);
         return;
     }
+    m_waitUntil = 0;
     if (m_gestureKind) afterGesture();
-    if (m_now >= m_nextLook) {
-        m_nextLook = m_now + kLookEvery;
-        see(*scene, *camera, input.screenSize());
-        think(feet);
-    }
+    if (look) think(feet);
     act(runtime, *camera, feet);
     if (m_hands.busy()) m_hands.feed(input);
 }
