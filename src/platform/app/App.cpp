@@ -32,18 +32,6 @@
 namespace gloam {
 namespace {
 
-std::string dataDirOf(const CommandLine& cl) { return cl.dataDir.empty() ? defaultDataDir() : cl.dataDir; }
-
-bool prepareDataDir(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "gloam: cannot create the data folder %s: %s\n", dir.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
-}
-
 bool loadScript(const CommandLine& cl, InputScript& script) {
     if (cl.inputFile.empty()) return true;
     std::vector<std::string> errors;
@@ -133,6 +121,18 @@ void runFixedFrames(const CommandLine& cl, Runtime& runtime, StopFn stop) {
 }
 
 }  // namespace
+
+std::string dataDirOf(const CommandLine& cl) { return cl.dataDir.empty() ? defaultDataDir() : cl.dataDir; }
+
+bool prepareDataDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "gloam: cannot create the data folder %s: %s\n", dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
 
 void applySettings(const CommandLine& cl, Runtime& runtime) {
     SettingsStore& store = runtime.settings();
