@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace gloam {
 
@@ -50,11 +51,18 @@ struct ColliderBody {
     int kinematicFor = -1;
     int gravityFor = -1;
 
+    // A trigger volume's still neighbours: the colliders that have never moved whose boxes
+    // met its box when it was last where it is, as of the world's still generation.
+    std::vector<ColliderBody*> stillNear;
+    Vec3 stillNearMin{0.0f}, stillNearMax{0.0f};
+    uint64_t stillNearGeneration = 0;
+
     bool inWorld = false;      // in the Bullet world (else waiting for a usable shape)
     bool trigger = false;      // as built (the field may change until the next step)
     bool movedThisStep = false;
     bool poseQueued = false;   // in the world's list of poses to bring up to date before a query
     bool mover = false;        // has moved since it entered the world, or carries a Rigidbody
+    bool listedMover = false;  // in the world's list of movers
     bool warnedShape = false;  // one log line per bad state, not one per step
     bool warnedPose = false;
     bool warnedMass = false;

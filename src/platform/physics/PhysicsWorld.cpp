@@ -98,6 +98,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : m_scene(&scene), m_impl(std::make_uni
     m_triggers.reserve(128);
     m_syncList.reserve(1024);
     m_poseQueue.reserve(1024);
+    m_movers.reserve(256);
     m_pairs.reserve(512);
     m_pairsNext.reserve(512);
     m_contactKeys.reserve(512);
@@ -166,6 +167,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
         extract(b);
         std::erase(m_bodies, &b);
         std::erase(m_triggers, &b);
+        if (b.listedMover) std::erase(m_movers, &b);
+        b.listedMover = false;
     }
     b.world = nullptr;
     b.inWorld = false;
@@ -189,6 +192,8 @@ void PhysicsWorld::forget(Collider& c) {
         extract(b);
         std::erase(m_bodies, &b);
         std::erase(m_triggers, &b);
+        if (b.listedMover) std::erase(m_movers, &b);
+        b.listedMover = false;
         std::erase_if(m_contactKeys, [s = b.serial](uint64_t k) { return uint32_t(k >> 32) == s || uint32_t(k) == s; });
         dropPairs(b, false);
     }
@@ -294,7 +299,7 @@ void PhysicsWorld::buildObject(ColliderBody& b, Rigidbody* carrier) {
     if (b.rigidbody && b.rigidbody != carrier) b.rigidbody->m_carrier = nullptr;
     b.rigidbody = carrier;
     if (carrier) {
-        b.mover = true;
+        markMover(b);
         carrier->m_carrier = &b;
         b.writtenVelocity = carrier->velocity;
         syncRigidbody(b);
@@ -309,10 +314,15 @@ void PhysicsWorld::insert(ColliderBody& b) {
     b.changedStep = m_step;
     m_bodies.push_back(&b);
     if (b.trigger) m_triggers.push_back(&b);
+    if (b.mover && !b.listedMover) {
+        b.listedMover = true;
+        m_movers.push_back(&b);
+    }
     addToBullet(b);
 }
 
 void PhysicsWorld::addToBullet(ColliderBody& b) {
+    stillChanged();
     btCollisionObject& o = *b.object;
     int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -334,6 +344,7 @@ void PhysicsWorld::addToBullet(ColliderBody& b) {
 }
 
 void PhysicsWorld::extract(ColliderBody& b) {
+    stillChanged();
     if (b.object && b.object->getBroadphaseHandle()) m_world->removeCollisionObject(b.object.get());
 }
 
@@ -436,7 +447,7 @@ void PhysicsWorld::syncPose(ColliderBody& b, bool fixed, float dt) {
             }
             m_world->updateSingleAabb(b.object.get());
             b.movedThisStep = true;
-            b.mover = true;
+            markMover(b);
             b.changedStep = m_step;
         }
     }
@@ -474,6 +485,7 @@ bool PhysicsWorld::syncFields(ColliderBody& b) {
         b.transformVersion = 0;  // the offset may have changed
         poseChanged(b);
         b.changedStep = m_step;
+        stillChanged();
     }
     if (b.owner->isTrigger != b.trigger) {
         dropPairs(b, true);
@@ -600,6 +612,18 @@ void PhysicsWorld::retryWaiting() {
     }
 }
 
+// A collider that moves once may move again: it leaves the still neighbours of the
+// trigger volumes and is tested against them one by one in every step.
+void PhysicsWorld::markMover(ColliderBody& b) {
+    if (b.mover) return;
+    b.mover = true;
+    stillChanged();
+    if (b.inWorld && !b.listedMover) {
+        b.listedMover = true;
+        m_movers.push_back(&b);
+    }
+}
+
 void PhysicsWorld::poseChanged(ColliderBody& b) {
     if (b.poseQueued) return;
     b.poseQueued = true;
@@ -713,12 +737,34 @@ void PhysicsWorld::gatherContacts() {
     std::swap(m_contactKeys, m_contactKeysNext);
 }
 
+// The broadphase boxes that meet a trigger volume's box, as a search of the whole tree
+// would find them: the still colliders from the volume's own list, searched again only
+// when the volume or a still collider changed, and the movers one by one.
+void PhysicsWorld::collectTriggerCandidates(ColliderBody& t, Vec3 aabbMin, Vec3 aabbMax) {
+    if (t.stillNearGeneration != m_stillGeneration || !sameBits(t.stillNearMin, aabbMin) || !sameBits(t.stillNearMax, aabbMax)) {
+        collectCandidates(aabbMin, aabbMax);
+        t.stillNear.clear();
+        for (const btCollisionObject* candidate : m_candidates)
+            if (ColliderBody* o = ColliderBody::of(candidate); o && !o->mover) t.stillNear.push_back(o);
+        t.stillNearGeneration = m_stillGeneration;
+        t.stillNearMin = aabbMin;
+        t.stillNearMax = aabbMax;
+    }
+    m_candidates.clear();
+    for (const ColliderBody* o : t.stillNear) m_candidates.push_back(o->object.get());
+    const btDbvtVolume volume = btDbvtVolume::FromMM(toBt(aabbMin), toBt(aabbMax));
+    for (const ColliderBody* o : m_movers) {
+        const auto* proxy = static_cast<const btDbvtProxy*>(o->object->getBroadphaseHandle());
+        if (proxy && proxy->leaf && Intersect(volume, proxy->leaf->volume)) m_candidates.push_back(o->object.get());
+    }
+}
+
 void PhysicsWorld::gatherTriggers() {
     m_pairsNext.clear();
     for (ColliderBody* t : m_triggers) {
         btVector3 lo, hi;
         t->object->getCollisionShape()->getAabb(t->object->getWorldTransform(), lo, hi);
-        collectCandidates(toVec(lo), toVec(hi));
+        collectTriggerCandidates(*t, toVec(lo), toVec(hi));
         for (const btCollisionObject* candidate : m_candidates) {
             ColliderBody* o = ColliderBody::of(candidate);
             if (!o || o == t || o->trigger || !o->inWorld || &o->owner->sceneObject() == &t->owner->sceneObject()) continue;
