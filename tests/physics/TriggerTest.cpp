@@ -146,6 +146,8 @@ TEST_F(TriggerTest, StillCollidersThatArriveChangeOrMoveForTheFirstTimeAreHeard)
          {}, {"enter Crate", "stay Crate"}},
         {"shrunk out of it", {0, 1, 7}, {1, 1, 4}, [](TriggerTest&, BoxCollider& c) { c.size = {1, 1, 1}; },
          {"enter Crate", "stay Crate"}, {"enter Crate", "stay Crate", "exit Crate"}},
+        {"its center moved into the volume", {0, 1, 8}, {1, 1, 1},
+         [](TriggerTest&, BoxCollider& c) { c.center = {0, 0, -3}; }, {}, {"enter Crate", "stay Crate"}},
         {"moved in for the first time", {0, 1, 9}, {1, 1, 1},
          [](TriggerTest& t, BoxCollider& c) { c.transform().setPosition({0, 1, 5}); }, {}, {"enter Crate", "stay Crate"}},
         {"the volume moved onto it", {0, 1, 20}, {1, 1, 1},

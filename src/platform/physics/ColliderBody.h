@@ -39,6 +39,11 @@ struct ColliderBody {
     uint32_t group = 0;  // colliders of one Rigidbody's hierarchy share a group and never collide
 
     uint64_t transformVersion = 0;  // of the object's transform when the pose was last taken
+    // What the shape was last checked against: the transform's version, center and fields.
+    uint64_t fieldsVersion = 0;
+    Vec3 fieldsCenter{0.0f};
+    ShapeFields fields;
+    bool fieldsKnown = false;
     uint64_t changedStep = 0;       // the step in which pose or shape last changed
     Vec3 stepPosition{0.0f};        // world centre at the last fixed step
     Vec3 velocity{0.0f};            // of a collider moved by its transform, per fixed step

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace gloam {
@@ -311,6 +312,7 @@ void PhysicsWorld::buildObject(ColliderBody& b, Rigidbody* carrier) {
 void PhysicsWorld::insert(ColliderBody& b) {
     b.serial = m_nextSerial++;
     b.inWorld = true;
+    b.fieldsKnown = false;
     b.changedStep = m_step;
     m_bodies.push_back(&b);
     if (b.trigger) m_triggers.push_back(&b);
@@ -498,6 +500,25 @@ bool PhysicsWorld::syncFields(ColliderBody& b) {
     return true;
 }
 
+// True when nothing the shape is made from changed since it was last checked, for the
+// colliders that never moved (a moving one's transform changes anyway) and carry no body.
+bool PhysicsWorld::fieldsUnchanged(const ColliderBody& b) const {
+    if (!b.fieldsKnown || b.mover || b.rigidbody) return false;
+    const Collider& c = *b.owner;
+    if (c.transform().version() != b.fieldsVersion || c.isTrigger != b.trigger || !sameBits(c.center, b.fieldsCenter))
+        return false;
+    const ShapeFields now = c.shapeFields();
+    return std::memcmp(&now, &b.fields, sizeof now) == 0;
+}
+
+void PhysicsWorld::noteFields(ColliderBody& b) {
+    const Collider& c = *b.owner;
+    b.fieldsVersion = c.transform().version();
+    b.fieldsCenter = c.center;
+    b.fields = c.shapeFields();
+    b.fieldsKnown = true;
+}
+
 void PhysicsWorld::syncRigidbody(ColliderBody& b) {
     Rigidbody& rb = *b.rigidbody;
     btRigidBody& r = *b.rigid();
@@ -568,11 +589,15 @@ void PhysicsWorld::syncAll(bool fixed, float dt) {
     m_syncList.assign(m_bodies.begin(), m_bodies.end());
     for (ColliderBody* b : m_syncList) {
         if (!b->inWorld) continue;
-        if (fixed && !syncFields(*b)) {
-            makeWait(*b);
-            continue;
+        if (fixed && !fieldsUnchanged(*b)) {
+            if (!syncFields(*b)) {
+                makeWait(*b);
+                continue;
+            }
+            noteFields(*b);
         }
-        syncPose(*b, fixed, dt);
+        // A collider that never moved and whose transform is as it was has nothing to take.
+        if (b->mover || b->owner->transform().version() != b->transformVersion) syncPose(*b, fixed, dt);
         if (fixed && b->mover) keepMoving(*b);
     }
 }

@@ -152,6 +152,8 @@ private:
     void syncAll(bool fixed, float dt);
     void syncPose(ColliderBody& b, bool fixed, float dt);
     bool syncFields(ColliderBody& b);
+    bool fieldsUnchanged(const ColliderBody& b) const;
+    void noteFields(ColliderBody& b);
     void syncRigidbody(ColliderBody& b);
     void keepMoving(ColliderBody& b);
     void syncBeforeQuery();
