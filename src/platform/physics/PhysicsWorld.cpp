@@ -404,8 +404,8 @@ void PhysicsWorld::dropPairs(ColliderBody& b, bool report) {
     if (report)
         for (size_t i = first; i < m_leaving.size(); ++i) {
             const TriggerPair p = m_leaving[i];
-            deliver(p.trigger->owner->sceneObject(), "onTriggerExit", [&](Component& c) { c.onTriggerExit(*p.other->owner); });
-            deliver(p.other->owner->sceneObject(), "onTriggerExit", [&](Component& c) { c.onTriggerExit(*p.trigger->owner); });
+            deliver(p.trigger->owner->sceneObject(), "onTriggerExit", kTriggerExitHook, [&](Component& c) { c.onTriggerExit(*p.other->owner); });
+            deliver(p.other->owner->sceneObject(), "onTriggerExit", kTriggerExitHook, [&](Component& c) { c.onTriggerExit(*p.trigger->owner); });
         }
     m_leaving.resize(first);
 }
@@ -835,12 +835,13 @@ bool PhysicsWorld::pairTouching(uint64_t key) const {
 }
 
 template <class F>
-void PhysicsWorld::deliver(SceneObject& object, const char* hook, F&& call) {
+void PhysicsWorld::deliver(SceneObject& object, const char* hook, unsigned hookBit, F&& call) {
     if (!object.activeInHierarchy() || object.isPendingDestroy()) return;
     const auto& components = object.components();
     for (size_t i = 0; i < components.size(); ++i) {
         Component& c = *components[i];
-        if (!c.isAwake()) continue;
+        // Most objects in a volume (walls, floors, furniture) have nothing that hears it.
+        if (!c.isAwake() || !(c.type().physicsHooks() & hookBit)) continue;
         Scene::guarded(c, hook, [&] { call(c); });
         // A report that deactivates its own object ends its reports.
         if (!object.activeInHierarchy() || object.isPendingDestroy()) return;
@@ -856,25 +857,26 @@ void PhysicsWorld::deliverReports() {
             case ReportKind::Collision: {
                 if (!r.a->inWorld || !r.b->inWorld) break;
                 const Collision toA{&b, &b.sceneObject(), r.relativeVelocity, r.point, r.normalOnB};
-                deliver(a.sceneObject(), "onCollisionEnter", [&](Component& c) { c.onCollisionEnter(toA); });
+                deliver(a.sceneObject(), "onCollisionEnter", kCollisionEnterHook, [&](Component& c) { c.onCollisionEnter(toA); });
                 if (!r.a->inWorld || !r.b->inWorld) break;
                 const Collision toB{&a, &a.sceneObject(), -r.relativeVelocity, r.point, -r.normalOnB};
-                deliver(b.sceneObject(), "onCollisionEnter", [&](Component& c) { c.onCollisionEnter(toB); });
+                deliver(b.sceneObject(), "onCollisionEnter", kCollisionEnterHook, [&](Component& c) { c.onCollisionEnter(toB); });
                 break;
             }
             case ReportKind::Enter:
             case ReportKind::Stay: {
                 const bool enter = r.kind == ReportKind::Enter;
                 const char* hook = enter ? "onTriggerEnter" : "onTriggerStay";
+                const unsigned bit = enter ? kTriggerEnterHook : kTriggerStayHook;
                 if (!pairTouching(r.key)) break;
-                deliver(a.sceneObject(), hook, [&](Component& c) { enter ? c.onTriggerEnter(b) : c.onTriggerStay(b); });
+                deliver(a.sceneObject(), hook, bit, [&](Component& c) { enter ? c.onTriggerEnter(b) : c.onTriggerStay(b); });
                 if (!pairTouching(r.key)) break;
-                deliver(b.sceneObject(), hook, [&](Component& c) { enter ? c.onTriggerEnter(a) : c.onTriggerStay(a); });
+                deliver(b.sceneObject(), hook, bit, [&](Component& c) { enter ? c.onTriggerEnter(a) : c.onTriggerStay(a); });
                 break;
             }
             case ReportKind::Leave:
-                deliver(a.sceneObject(), "onTriggerExit", [&](Component& c) { c.onTriggerExit(b); });
-                deliver(b.sceneObject(), "onTriggerExit", [&](Component& c) { c.onTriggerExit(a); });
+                deliver(a.sceneObject(), "onTriggerExit", kTriggerExitHook, [&](Component& c) { c.onTriggerExit(b); });
+                deliver(b.sceneObject(), "onTriggerExit", kTriggerExitHook, [&](Component& c) { c.onTriggerExit(a); });
                 break;
         }
     }

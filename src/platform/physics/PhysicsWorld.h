@@ -173,7 +173,7 @@ private:
     void deliverReports();
     bool pairTouching(uint64_t key) const;
     template <class F>
-    void deliver(SceneObject& object, const char* hook, F&& call);
+    void deliver(SceneObject& object, const char* hook, unsigned hookBit, F&& call);
 
     // Query helpers.
     void collectCandidates(Vec3 aabbMin, Vec3 aabbMax);
