@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <map>
 
 namespace gloam {
@@ -508,7 +507,9 @@ bool PhysicsWorld::fieldsUnchanged(const ColliderBody& b) const {
     if (c.transform().version() != b.fieldsVersion || c.isTrigger != b.trigger || !sameBits(c.center, b.fieldsCenter))
         return false;
     const ShapeFields now = c.shapeFields();
-    return std::memcmp(&now, &b.fields, sizeof now) == 0;
+    for (int i = 0; i < 4; ++i)
+        if (!sameBits(now.values[i], b.fields.values[i])) return false;
+    return now.source == b.fields.source && now.sourceVersion == b.fields.sourceVersion;
 }
 
 void PhysicsWorld::noteFields(ColliderBody& b) {
