@@ -120,6 +120,18 @@ void runFixedFrames(const CommandLine& cl, Runtime& runtime, StopFn stop) {
     for (uint64_t i = 0; i < frames && !runtime.quitRequested() && !stop(); ++i) runtime.step(cl.step);
 }
 
+// The most memory the process has held (VmHWM), in megabytes; 0 where the system does not say.
+double peakMegabytes() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kilobytes = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kilobytes) == 1) break;
+    std::fclose(f);
+    return kilobytes / 1024.0;
+}
+
 }  // namespace
 
 std::string dataDirOf(const CommandLine& cl) { return cl.dataDir.empty() ? defaultDataDir() : cl.dataDir; }
@@ -224,6 +236,7 @@ int runWindowed(const CommandLine& cl) {
     if (!cl.screenshotFile.empty() && !window->saveScreenshot(cl.screenshotFile)) rc = 2;
     if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) rc = 2;
     runtime.setBackend(nullptr);
+    log::info("window", "peak memory {:.1f} MB", peakMegabytes());
     return rc;
 }
 
