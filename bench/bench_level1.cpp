@@ -1,7 +1,8 @@
 // The power level, Level1: one 1280x720 frame drawn from the turbine hall while its 92 lamps
 // and the light system are on (14 s in) and after the power has failed (20 s in), and a frame
 // of the game alone (its components, the player, the monster, physics and navigation) from
-// 20 s in, with the heap allocations a steady frame makes (the target is 0). Run under
+// 20 s in, with the heap allocations a steady frame makes (the target is 0). The drawn frames
+// report their median and fastest tenth beside the mean, and the work of all threads a frame. Run under
 // `xvfb-run -a` or with SDL_VIDEODRIVER=offscreen.
 
 #include "CountingAllocator.h"
@@ -16,7 +17,11 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace gloam::bench {
 namespace {
@@ -37,6 +42,12 @@ PlayerController* playTo(Runtime& runtime, float seconds) {
 }
 
 bool caught(const PlayerController& player) { return player.lockedByDying; }
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
 
 void BM_DrawLevel1Frame(benchmark::State& state) {
     WindowOptions options;
@@ -61,16 +72,30 @@ void BM_DrawLevel1Frame(benchmark::State& state) {
     runtime.setBackend(window.get());
     for (int i = 0; i < 30; ++i) runtime.step(kFrame);  // uploads, capacities, shader warm-up
     glFinish();
+    std::vector<double> frameMs;
+    frameMs.reserve(1 << 16);
+    const double cpuStarted = processCpuMs();
     uint64_t frames = 0;
     AllocationScope allocations;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         runtime.step(kFrame);
         glFinish();  // count the drawing, not only its submission
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (frameMs.size() < frameMs.capacity()) frameMs.push_back(ms);
         ++frames;
     }
+    const uint64_t allocs = allocations.count();
+    const double cpuMs = processCpuMs() - cpuStarted;
     if (caught(*player)) state.SkipWithError("the player was caught: not a frame of play");
     const gl::RenderStats& s = window->renderer().stats();
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.count()) / static_cast<double>(frames);
+    std::sort(frameMs.begin(), frameMs.end());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    state.counters["median_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];
+    state.counters["p10_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 10];
+    // llvmpipe draws on many threads; their work is disturbed far less by other programs
+    // than the wall-clock figures.
+    state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(frames ? frames : 1);
     state.counters["draws"] = s.drawCalls;
     state.counters["culled"] = s.culled;
     state.counters["view_lights"] = s.viewLights;
