@@ -60,6 +60,10 @@ public:
     static constexpr float kSearchPointReach = 15.0f;
     // How much further than the farthest point of the player's colliders the sight ray goes.
     static constexpr float kSightSlack = 0.01f;
+    // The catch's camera keeps this far in front of a wall, and at least kCatchViewNearest
+    // in front of the monster's middle when a wall makes it come closer.
+    static constexpr float kCatchViewClearance = 0.25f;
+    static constexpr float kCatchViewNearest = 0.6f;
 
     Ref<StateAnimator> MonsterAnim;
     Ref<SoundEmitter> MonsterSound1;
@@ -166,6 +170,8 @@ private:
     int wayPointAwayFromStall(int first, int count);
     Routine WaitPatrolTime();
     void KillPlayer();
+    void faceCaughtPlayer(const PlayerController& target);
+    void keepCatchViewOutOfWalls();
     void SearchInteractPoints();
 
     bool interactPointTaken() const;

@@ -102,7 +102,7 @@ TEST_F(StateAnimatorTest, ParametersAreMadeOnFirstWriteAndKeepTheirKind) {
 
 TEST_F(StateAnimatorTest, TransitionsFollowTheParametersAndStatesPlayTheirClips) {
     animator->parameters.push_back({"Apagado", ParameterType::Bool});
-    animator->states = {{"Idle", nullptr, 1, true}, {"Off", pull, 1, false}, {"Restart", nullptr, 1, true}};
+    animator->states = {{"Idle", nullptr, 1, true, ""}, {"Off", pull, 1, false, ""}, {"Restart", nullptr, 1, true, ""}};
     animator->transitions = {
         {"Idle", "Off", {{"Apagado", ConditionMode::If, 0}}, -1},
         {"Off", "Idle", {{"Apagado", ConditionMode::IfNot, 0}}, 1.0f},  // only once the pull has played out
@@ -133,7 +133,7 @@ TEST_F(StateAnimatorTest, TransitionsFollowTheParametersAndStatesPlayTheirClips)
 }
 
 TEST_F(StateAnimatorTest, ADisabledAnimatorHoldsItsStateAndPose) {
-    animator->states = {{"Still", nullptr, 1, true}, {"Pulling", pull, 1, true}};
+    animator->states = {{"Still", nullptr, 1, true, ""}, {"Pulling", pull, 1, true, ""}};
     animator->transitions = {{"Still", "Pulling", {{"Go", ConditionMode::If, 0}}, -1}};
     animator->setEnabled(false);
     animator->setBool("Go", true);
@@ -190,7 +190,7 @@ TEST_F(StateAnimatorTest, ATransitionWithADurationCrossFadesAndASpeedParameterPa
     };
     AnimationClip* rest = held("Rest", 0);
     AnimationClip* bent = held("Bent", 80);
-    animator->states = {{"Rest", rest, 1, true}, {"Bend", bent, 1, true}, {"Pull", pull, 0.5f, true, "Speed"}};
+    animator->states = {{"Rest", rest, 1, true, ""}, {"Bend", bent, 1, true, ""}, {"Pull", pull, 0.5f, true, "Speed"}};
     AnimatorTransition fade{"Rest", "Bend", {{"Go", ConditionMode::If, 0}}, -1};
     fade.duration = 0.5f;
     animator->transitions = {fade, {"Bend", "Pull", {{"Pull", ConditionMode::If, 0}}, -1}};

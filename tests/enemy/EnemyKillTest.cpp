@@ -62,9 +62,9 @@ TEST_F(EnemyKillTest, AFollowingMonsterCatchesButOneThatNeverSawThePlayerDoesNot
     ASSERT_TRUE(enemy->seePlayer);
     EXPECT_FALSE(player->locked);
     placePlayer(monsterPosition() + Vec3(0, 1, -1.2f));
+    EXPECT_FALSE(enemy->PlayerFOV()) << "the player is behind the monster";
     enemy->killDistance = 2;
     step();
-    EXPECT_FALSE(enemy->PlayerFOV()) << "the player is behind the monster";
     EXPECT_TRUE(enemy->seePlayer) << "following";
     EXPECT_TRUE(caught());
 }
@@ -81,6 +81,35 @@ TEST_F(EnemyKillTest, APlayerWhoseGameIsEndingIsNotCaughtAndTheMonsterStops) {
     EXPECT_FALSE(enemy->m_deathGO->activeSelf());
     EXPECT_TRUE(enemy->m_myPlayer->activeSelf());
     EXPECT_EQ(log::countOf(kDeathLine), before);
+}
+
+TEST_F(EnemyKillTest, TheMonsterTurnsOnACaughtPlayerAndItsCameraStaysOutOfTheWall) {
+    // Seen, then caught from the side by a follower: the monster turns to face the player.
+    facePlayer();
+    enemy->killDistance = 0.5f;
+    step();
+    ASSERT_TRUE(enemy->seePlayer);
+    placePlayer(monsterPosition() + Vec3(1.5f, 1, 0));
+    enemy->killDistance = 2;
+    step();
+    ASSERT_TRUE(caught());
+    const Vec3 forward = enemy->transform().forward();
+    EXPECT_GT(forward.x, 0.99f) << "facing the player on its right";
+    const Transform* camera = enemy->m_deathGO->transform().find("DeathCamera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->position().z, monsterPosition().z, 0.05f) << "the camera in front of the turned monster";
+
+    // Caught with its back to the north wall (its face at z = 14.85): the camera would stand
+    // in the wall at the monster's 1.45 m; it comes forward of the wall instead.
+    load();
+    placeMonster({kOpenLane, 0, 13.6f});
+    placePlayer({kOpenLane, 1, 14.5f});
+    enemy->killDistance = 2;
+    step();
+    ASSERT_TRUE(caught());
+    camera = enemy->m_deathGO->transform().find("DeathCamera");
+    EXPECT_LT(camera->position().z, 14.85f - 0.2f);
+    EXPECT_GT(camera->position().z, monsterPosition().z + 0.5f);
 }
 
 }  // namespace

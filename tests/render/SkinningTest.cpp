@@ -209,8 +209,8 @@ TEST_F(SkinnedRendererTest, AFigureIsClosedAndEveryVertexFollowsBonesOfItsSkelet
         const float y = m->positions[v].y;
         // Along the chain a vertex follows the bone of its stretch, blended only near joints.
         const int bone = m->joints[v][0];
-        if (m->weights[v][0] == 1 && y > 0.15f && y < 0.85f) EXPECT_EQ(bone, 0) << y;
-        if (m->weights[v][0] == 1 && y > 2.15f) EXPECT_EQ(bone, 2) << y;
+        if (m->weights[v][0] == 1 && y > 0.15f && y < 0.85f) { EXPECT_EQ(bone, 0) << y; }
+        if (m->weights[v][0] == 1 && y > 2.15f) { EXPECT_EQ(bone, 2) << y; }
     }
 }
 
