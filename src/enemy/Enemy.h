@@ -14,6 +14,7 @@
 // chase, follow, search), EnemyPatrol.cpp (waypoints, final run), EnemyKill.cpp (catch),
 // EnemyInteract.cpp (finding, taking and dropping interact points).
 
+#include "enemy/ChaseSighting.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
@@ -25,6 +26,7 @@
 namespace gloam {
 
 class EnemyInteractPoint;
+class Light;
 class NavAgent;
 class PlayerController;
 class SoundClip;
@@ -54,6 +56,7 @@ public:
     static constexpr float kPatrolPressing = 0.2f;
     static constexpr float kSameWay = 0.5f;
     static constexpr size_t kPatrolCornersCapacity = 256;
+    static constexpr size_t kLightsCapacity = 512;
     // lastSawPoint closer than this (squared) to the world origin means "no point".
     static constexpr float kNoPointSqr = 9.9999994e-11f;
     // A searching monster takes a search point only this close to its last seen point.
@@ -163,6 +166,8 @@ public:
     float currentFollowTime() const { return m_currentFollowTime; }
     float currentSearchTime() const { return m_currentSearchTime; }
     float findRadius() const { return m_findRadius; }
+    // The first sighting of the chase now running or last run, and its catch, if any.
+    const ChaseSighting& sighting() const { return m_sighting; }
 
 private:
     void PatrolWayPoints();
@@ -172,6 +177,8 @@ private:
     void KillPlayer();
     void faceCaughtPlayer(const PlayerController& target);
     void keepCatchViewOutOfWalls();
+    // Takes in the facts of a sighting that starts a chase.
+    void recordSighting();
     void SearchInteractPoints();
 
     bool interactPointTaken() const;
@@ -193,6 +200,8 @@ private:
     int m_patrolGivenUp = -1;
     Vec3 m_patrolBlocked{0.0f};         // the way it pressed when it gave up (flat, unit, or zero)
     std::vector<Vec3> m_patrolCorners;  // a way to a waypoint it might choose instead
+    ChaseSighting m_sighting;
+    std::vector<Light*> m_lightsInReach;  // room for the lights a sighting weighs
 };
 
 }  // namespace gloam

@@ -4,14 +4,16 @@
 
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "player/PlayerController.h"
 
 namespace gloam {
 
-// The monster records nothing: every qualifying tick catches again, log line included. The
-// player keeps that it was caught, so that resuming from a pause does not free it.
+// Every qualifying tick catches again, log line included; only the first marks the
+// sighting's catch. The player keeps that it was caught, so that resuming from a pause does
+// not free it.
 void Enemy::KillPlayer() {
     PlayerController& target = *player;
     if (target.lockedByDying) return;
@@ -25,6 +27,11 @@ void Enemy::KillPlayer() {
     }
     m_deathGO->setActive(true);
     m_myPlayer->setActive(false);
+    if (!m_sighting.caught) {
+        m_sighting.caught = true;
+        m_sighting.caughtAt = static_cast<float>(runtime().time().time);
+        m_sighting.caughtFrame = runtime().time().frameCount;
+    }
     log::line("YOUDIEEEEEEEEE");
 }
 

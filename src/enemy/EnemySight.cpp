@@ -47,6 +47,24 @@ bool Enemy::PlayerRaycast() {
     return hit.object == &body;
 }
 
+void Enemy::recordSighting() {
+    const PlayerController& target = *player;
+    const SceneObject& body = target.sceneObject();
+    const Vec3 at = playerPosition();
+    // The light is weighed inside the body, between its origin and its eyes, and only
+    // what blocks sight blocks light; the player's own colliders do not.
+    const Transform* camera = target.cameraTransform.get();
+    const Vec3 eyes = camera ? camera->position() : at;
+    const LayerMask blockers{searchLayers.bits & ~LayerMask::of(body.layer()).bits};
+    m_sighting = ChaseSighting{};
+    m_sighting.seen = true;
+    m_sighting.distance = glm::distance(transform().position(), at);
+    m_sighting.gait = gaitOf(target);
+    m_sighting.lamplight = lamplightAt(scene(), (at + eyes) * 0.5f, body, blockers, m_lightsInReach);
+    m_sighting.light = lightOnPlayer(m_sighting.lamplight, carriesLitLight(body, m_lightsInReach));
+    m_sighting.seenAt = static_cast<float>(runtime().time().time);
+}
+
 void Enemy::SearchPlayer() {
     const float dt = runtime().time().deltaTime;
     if (PlayerFOV() && PlayerRaycast()) {
@@ -54,6 +72,8 @@ void Enemy::SearchPlayer() {
         // Runs on every tick with the player in sight: it rewrites the gait and clears the
         // search, which the lines below set again.
         ResetPatrol();
+        // A chase starts here; losing sight and seeing again while following is the same chase.
+        if (!seePlayer) recordSighting();
         seePlayer = true;
         searchPlayer = true;
         lastSawPoint = playerPosition();

@@ -241,6 +241,8 @@ GLOAM_COMPONENT_BEGIN(GameControll)
     t.field("pausePanel", &GameControll::pausePanel);
     t.field("gameOverPanel", &GameControll::gameOverPanel);
     t.field("gameWinPanel", &GameControll::gameWinPanel);
+    t.field("m_catchReasonText", &GameControll::m_catchReasonText);
+    t.field("m_watchButton", &GameControll::m_watchButton);
     t.field("volumeSlider", &GameControll::volumeSlider);
     t.field("sensitivitySlider", &GameControll::sensitivitySlider);
     t.field("m_TipText", &GameControll::m_TipText);
@@ -270,6 +272,7 @@ GLOAM_COMPONENT_BEGIN(GameControll)
     t.op("GameWin", &GameControll::GameWin);
     t.op("MainMenuExit", &GameControll::MainMenuExit);
     t.op("TryAgain", &GameControll::TryAgain, {"type"});
+    t.op("Watch", &GameControll::Watch);
     t.op("SetEffect", &GameControll::SetEffect, {"effectType"});
     t.op("AddPaperPicture", &GameControll::AddPaperPicture);
     t.op("AddEyePills", &GameControll::AddEyePills, {"cnt"});

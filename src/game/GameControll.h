@@ -15,9 +15,9 @@
 // monster has caught the player. The run's input mode decides m_mobileTouchInput.
 //
 // Sources: GameControll.cpp (data, loading, first frame, cutscene), GameLoop.cpp (frame
-// tick, pause, settings, end of the game), GameEffects.cpp (picture effects, the picture
-// and pill counts, the monster-eyes view), GameSecurityCameras.cpp (the security-camera
-// view), GameTips.cpp (the tip line).
+// tick, pause, settings, end of the game), GameWatch.cpp (why the player was seen, WATCH),
+// GameEffects.cpp (picture effects, the picture and pill counts, the monster-eyes view),
+// GameSecurityCameras.cpp (the security-camera view), GameTips.cpp (the tip line).
 
 #include "game/DifficultyModes.h"
 #include "game/EnemyModes.h"
@@ -109,6 +109,9 @@ public:
     Ref<SceneObject> pausePanel;
     Ref<SceneObject> gameOverPanel;
     Ref<SceneObject> gameWinPanel;
+    // On the game-over panel: the line that says why the player was seen, and WATCH.
+    Ref<TextLabel> m_catchReasonText;
+    Ref<SceneObject> m_watchButton;
     Ref<Slider> volumeSlider;
     Ref<Slider> sensitivitySlider;
     Ref<TextLabel> m_TipText;
@@ -159,6 +162,13 @@ public:
     // types do nothing. Once the game is being left, a second TryAgain does nothing, and
     // neither does MainMenuExit after it, so a game is never credited twice.
     void TryAgain(int type);
+    // Watches the catch again: the last seconds of the game re-simulated from its
+    // recording, circling the player and then through the eyes of the monster that caught
+    // it, with the line that says why it was seen; then back to the game-over panel.
+    void Watch();
+    // Why the catching monster saw the player ("It saw you at 9 m, running under a lamp
+    // and followed you for 14 s"), in the scene's language; empty without a catch.
+    std::string CatchReason() const;
 
     // m_mobileTouchInput as the run's input mode has it now: taken when the controller
     // loads and again whenever the mode changes (a finger on the screen, a key or the
@@ -203,6 +213,10 @@ private:
     bool SomeEnemySeePlayer() const;
     Routine WaitKillAnim(float killTime);
     Routine WaitFadeAnim(std::string name);
+    // The monster whose catch came first, or nullptr.
+    const Enemy* CatchingEnemy() const;
+    // The catch's line and WATCH on the game-over panel (hidden when nothing caught).
+    void ShowCatchReason();
 
     void DisableCurrentEffect(effectType effect);
     // Index in `enemy` of the monster nearest the player (0 when none is nearer than 90000).

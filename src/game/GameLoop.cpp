@@ -209,7 +209,10 @@ Routine GameControll::WaitFadeAnim(std::string name) {
     GameOver();
 }
 
-void GameControll::GameOver() { gameOverPanel->setActive(true); }
+void GameControll::GameOver() {
+    gameOverPanel->setActive(true);
+    ShowCatchReason();
+}
 
 void GameControll::GameWin() {
     gameControllPanel->setActive(false);

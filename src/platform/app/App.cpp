@@ -5,6 +5,7 @@
 #include "platform/app/FramePacer.h"
 #include "platform/app/GameRecording.h"
 #include "platform/app/InputScript.h"
+#include "platform/app/ReplayWatch.h"
 #include "platform/app/StateDump.h"
 #include "platform/app/Validate.h"
 #include "platform/app/WindowBackend.h"
@@ -67,6 +68,7 @@ bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script, Ga
     configureServices(runtime, assetsRoot(), dataDirOf(cl));
     const RecordingHeader header = recordingHeaderOf(cl, windowed);
     recorder.begin(runtime, header, &script);
+    runtime.allowWatching(true);
     if (!runtime.scenes().loadNow(header.scene, nullptr)) {
         std::fprintf(stderr, "gloam: cannot start at scene '%s'\n", header.scene.c_str());
         return false;
@@ -76,6 +78,23 @@ bool startScene(const CommandLine& cl, Runtime& runtime, InputScript& script, Ga
         if (agent) agent->feed(rt);
         recorder.recordFrame(rt);
     });
+    return true;
+}
+
+// A stretch the game asked to watch again in the frame just run, played from the
+// recording before the game goes on. True when one was played.
+template <class RecordingFn>
+bool serveWatch(Runtime& runtime, RecordingFn recording, const CommandLine& cl, WindowBackend* window) {
+    std::optional<WatchRequest> request = runtime.takeWatchRequest();
+    if (!request) return false;
+    WatchOptions options;
+    options.window = window;
+    options.dataDir = dataDirOf(cl);
+    if (window && !cl.screenshotFile.empty()) {
+        const std::filesystem::path shot(cl.screenshotFile);
+        options.screenshotStem = (shot.parent_path() / shot.stem()).string();
+    }
+    watchAgain(recording(), *request, options);
     return true;
 }
 
@@ -142,7 +161,10 @@ int runHeadless(const CommandLine& cl, InputAgent* agent) {
     if (cl.touch) runtime.input().pinMode(InputMode::Touch);
     GameRecorder recorder;
     if (!startScene(cl, runtime, script, recorder, false, agent)) return 2;
-    runFixedFrames(cl, runtime, [] { return false; });
+    runFixedFrames(cl, runtime, [&] {
+        serveWatch(runtime, [&] { return recorder.text(); }, cl, nullptr);
+        return false;
+    });
     log::info("run", "headless run ended after {} frames ({:.3f} s of run time)", runtime.time().frameCount,
               runtime.time().unscaledTime);
     if (agent) std::printf("%s\n", agent->summary().c_str());
@@ -179,7 +201,10 @@ int runWindowed(const CommandLine& cl) {
     if (!startScene(cl, runtime, script, recorder, true)) return 2;
     if (cl.seconds) {
         // A timed run steps the fixed frame time, as a headless run does, so it repeats.
-        runFixedFrames(cl, runtime, [&] { return window->closeRequested(); });
+        runFixedFrames(cl, runtime, [&] {
+            serveWatch(runtime, [&] { return recorder.text(); }, cl, window.get());
+            return window->closeRequested();
+        });
     } else {
         using Clock = std::chrono::steady_clock;
         FramePacer pacer(display.frameCap);
@@ -189,6 +214,8 @@ int runWindowed(const CommandLine& cl) {
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             runtime.step(dt);
+            // The time spent watching is no frame time of the game's.
+            if (serveWatch(runtime, [&] { return recorder.text(); }, cl, window.get())) last = Clock::now();
             pacer.wait();
         }
     }
@@ -220,6 +247,7 @@ int runReplay(const CommandLine& cl) {
     UIEventSystem::setMouseIsFinger(header.touch && header.windowed);
     configureServices(runtime, assetsRoot(), dataDirOf(cl));
     replay.prepare(runtime);
+    runtime.allowWatching(true);
     if (!runtime.scenes().loadNow(header.scene, nullptr)) {
         std::fprintf(stderr, "gloam: cannot start the replay at scene '%s'\n", header.scene.c_str());
         return 2;
@@ -231,6 +259,7 @@ int runReplay(const CommandLine& cl) {
         if (window && window->closeRequested()) break;
         const float dt = replay.nextFrameTime();
         runtime.step(dt);
+        if (serveWatch(runtime, [&] { return replay.source(); }, cl, window.get())) due = Clock::now();
         // In a window the game is watched at the pace it was played.
         if (window && cl.screenshotFile.empty()) {
             due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(dt));

@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -294,6 +296,7 @@ bool GameReplay::load(const std::string& path, std::vector<std::string>& errors)
 
 bool GameReplay::parse(const std::string& text, const std::string& fileName, std::vector<std::string>& errors) {
     m_file = fileName;
+    m_source = text;
     m_header = {};
     m_settings.clear();
     m_scriptText.clear();
@@ -408,6 +411,38 @@ float GameReplay::nextFrameTime() {
     if (m_timeRun >= m_frameTimes.size()) return m_frameTimes.empty() ? 0.0f : m_frameTimes.back().first;
     ++m_timeUsed;
     return m_frameTimes[m_timeRun].first;
+}
+
+double GameReplay::secondsThrough(uint64_t frame) const {
+    double seconds = 0;
+    for (const auto& [dt, count] : m_frameTimes) {
+        const uint64_t n = std::min(count, frame);
+        seconds += static_cast<double>(dt) * static_cast<double>(n);
+        frame -= n;
+        if (frame == 0) break;
+    }
+    return seconds;
+}
+
+uint64_t GameReplay::frameReaching(double seconds) const {
+    if (!(seconds > 0)) return 0;
+    uint64_t frame = 0;
+    double at = 0;
+    for (const auto& [dt, count] : m_frameTimes) {
+        if (dt <= 0) {
+            frame += count;
+            continue;
+        }
+        const double run = static_cast<double>(dt) * static_cast<double>(count);
+        if (at + run < seconds) {
+            at += run;
+            frame += count;
+            continue;
+        }
+        const auto more = static_cast<uint64_t>(std::ceil((seconds - at) / dt - 1e-9));
+        return std::min(m_frames, frame + std::max<uint64_t>(more, 1));
+    }
+    return m_frames;
 }
 
 void GameReplay::prepare(Runtime& runtime) const {

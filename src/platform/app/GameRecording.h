@@ -78,6 +78,13 @@ public:
     uint64_t frames() const { return m_frames; }
     // The frame time of the next frame, in order from the first.
     float nextFrameTime();
+    // The frame times of frames 1..frame summed.
+    double secondsThrough(uint64_t frame) const;
+    // The first frame by whose end `seconds` have passed: 0 for no time, frames() when
+    // they never pass.
+    uint64_t frameReaching(double seconds) const;
+    // The text the recording was read from.
+    const std::string& source() const { return m_source; }
     // Puts the store as it stood, and the input model of frame 0, into a fresh run time.
     void prepare(Runtime& runtime) const;
     // The input phase of the frame being stepped: the recorded model and the script's calls.
@@ -107,6 +114,7 @@ private:
     std::unique_ptr<InputScript> m_calls;
     uint64_t m_frames = 0;
     std::string m_file;
+    std::string m_source;
 };
 
 }  // namespace gloam

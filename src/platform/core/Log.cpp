@@ -151,6 +151,11 @@ void setMinimumLevel(Level level) {
     state().minimum = level;
 }
 
+Level minimumLevel() {
+    std::lock_guard lock(state().mutex);
+    return state().minimum;
+}
+
 void setQuiet(bool quiet) {
     std::lock_guard lock(state().mutex);
     state().quiet = quiet;

@@ -47,6 +47,7 @@ void closeFile();
 // The file lines are written to, or "" when there is none.
 std::string filePath();
 void setMinimumLevel(Level level);
+Level minimumLevel();
 // Lines below this level are not printed to stderr (still kept in the ring and the file).
 void setQuiet(bool quiet);
 

@@ -72,6 +72,21 @@ void Runtime::setDisplayGamma(float gamma) {
     m_displayGamma = usable;
 }
 
+bool Runtime::requestWatch(WatchRequest request) {
+    if (!m_watchingAllowed) {
+        log::warn("watch", "this run keeps no recording; there is nothing to watch again");
+        return false;
+    }
+    m_watchRequest = std::move(request);
+    return true;
+}
+
+std::optional<WatchRequest> Runtime::takeWatchRequest() {
+    std::optional<WatchRequest> taken = std::move(m_watchRequest);
+    m_watchRequest.reset();
+    return taken;
+}
+
 void Runtime::step(float dt) {
     if (!std::isfinite(dt) || dt < 0) {
         log::warn("time", "frame time {} is not a duration; this frame counts as 0", dt);

@@ -6,9 +6,11 @@
 
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/core/WatchRequest.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gloam {
@@ -78,6 +80,14 @@ public:
     void setBackend(FrameBackend* backend) { m_backend = backend; }
     FrameBackend* backend() const { return m_backend; }
 
+    // Watching a stretch of this run again needs its recording; the application that keeps
+    // one allows it. A request in a run that keeps none is refused with a log line.
+    void allowWatching(bool allowed) { m_watchingAllowed = allowed; }
+    bool watchingAllowed() const { return m_watchingAllowed; }
+    bool requestWatch(WatchRequest request);
+    // The request of this frame, taken once by the application after the frame.
+    std::optional<WatchRequest> takeWatchRequest();
+
     void quit() { m_quitRequested = true; }
     bool quitRequested() const { return m_quitRequested; }
 
@@ -97,6 +107,8 @@ private:
     float m_listenerVolume = 1.0f;
     float m_displayGamma = 1.0f;
     bool m_quitRequested = false;
+    bool m_watchingAllowed = false;
+    std::optional<WatchRequest> m_watchRequest;
 };
 
 }  // namespace gloam

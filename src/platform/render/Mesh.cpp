@@ -1,6 +1,7 @@
 #include "platform/render/Mesh.h"
 
 #include "platform/animation/Skeleton.h"
+#include "platform/render/GpuCopies.h"
 
 #include <atomic>
 #include <cmath>
@@ -169,6 +170,10 @@ const bool g_registered = [] {
 }  // namespace
 
 Mesh::Mesh(std::string name) : Asset(std::move(name)), m_id(g_nextMeshId.fetch_add(1)) {}
+
+Mesh::~Mesh() {
+    if (m_copiedToGpu) gpu_copies::noteDestroyed(gpu_copies::Kind::Mesh, m_id);
+}
 
 Mesh::Bounds Mesh::bounds() const {
     if (hasPoseBounds) return poseBounds;

@@ -40,6 +40,7 @@ class Skeleton;
 class Mesh : public Asset {
 public:
     explicit Mesh(std::string name);
+    ~Mesh() override;
 
     static const char* assetKind() { return "mesh"; }
     const char* kind() const override { return assetKind(); }
@@ -79,6 +80,8 @@ public:
     uint64_t id() const { return m_id; }
     uint64_t version() const { return m_version; }
     void markChanged() { ++m_version; }
+    // A renderer holds a copy of it: its destruction is told to the renderer (GpuCopies.h).
+    void markCopiedToGpu() const { m_copiedToGpu = true; }
 
     // A new copy of a built-in primitive, or nullptr for a name that is none.
     static std::unique_ptr<Mesh> primitive(std::string_view name);
@@ -89,6 +92,7 @@ private:
 
     uint64_t m_id;
     uint64_t m_version = 1;
+    mutable bool m_copiedToGpu = false;
 };
 
 }  // namespace gloam

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/AssetDeclaration.h"
+#include "platform/render/GpuCopies.h"
 #include "platform/render/TextureGenerators.h"
 #include "platform/scene/FieldCodecs.h"
 
@@ -92,6 +93,10 @@ Texture::Texture(std::string name, const TextureRecipe& recipe)
     : Asset(std::move(name)), m_pending(true), m_recipe(recipe), m_id(g_nextTextureId.fetch_add(1)) {
     m_recipe.size = std::clamp(recipe.size, kMinTextureSize, kMaxTextureSize);
     m_width = m_height = m_recipe.size;
+}
+
+Texture::~Texture() {
+    if (m_copiedToGpu) gpu_copies::noteDestroyed(gpu_copies::Kind::Texture, m_id);
 }
 
 const std::vector<uint8_t>& Texture::pixels() const {

@@ -29,6 +29,7 @@ public:
     // Square, of the recipe's size (clamped to the generator's limits); the pixels are
     // generated on first read.
     Texture(std::string name, const TextureRecipe& recipe);
+    ~Texture() override;
 
     static const char* assetKind() { return "texture"; }
     const char* kind() const override { return assetKind(); }
@@ -46,6 +47,8 @@ public:
     // Unique within the process, so caches never confuse a freed texture with a new one.
     uint64_t id() const { return m_id; }
     uint64_t version() const { return m_version; }
+    // A renderer holds a copy of it: its destruction is told to the renderer (GpuCopies.h).
+    void markCopiedToGpu() const { m_copiedToGpu = true; }
 
     // The names the built-in provider answers to, for messages.
     static const std::vector<std::string>& builtinNames();
@@ -58,6 +61,7 @@ private:
     TextureRecipe m_recipe;
     uint64_t m_id;
     uint64_t m_version = 1;
+    mutable bool m_copiedToGpu = false;
 };
 
 }  // namespace gloam

@@ -4,6 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GpuCopies.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -196,6 +197,7 @@ void Renderer::render(Runtime& runtime, Vec2 drawable) {
     m_lastFrame = now;
 
     m_stats = {};
+    freeDestroyedCopies();
     m_gamma = runtime.displayGamma();
     const int width = std::max(1, static_cast<int>(drawable.x));
     const int height = std::max(1, static_cast<int>(drawable.y));
@@ -503,10 +505,31 @@ void Renderer::drawStats(Vec2 drawable) {
     m_text->draw(m_statsText.data(), at, Color{0.9f, 0.95f, 0.9f, 1.0f}, drawable);
 }
 
+void Renderer::freeDestroyedCopies() {
+    gpu_copies::takeDestroyed(gpu_copies::Kind::Mesh, m_destroyed);
+    for (uint64_t id : m_destroyed) {
+        if (auto it = m_meshes.find(id); it != m_meshes.end()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            m_meshes.erase(it);
+        }
+        m_skin->forget(id);
+    }
+    gpu_copies::takeDestroyed(gpu_copies::Kind::Texture, m_destroyed);
+    for (uint64_t id : m_destroyed) {
+        if (auto it = m_textures.find(id); it != m_textures.end()) {
+            glDeleteTextures(1, &it->second.id);
+            m_textures.erase(it);
+        }
+    }
+}
+
 const Renderer::GpuMesh* Renderer::gpuMesh(const Mesh& mesh) {
     auto it = m_meshes.find(mesh.id());
     if (it != m_meshes.end() && it->second.version == mesh.version()) return &it->second;
     GpuMesh& g = m_meshes[mesh.id()];
+    mesh.markCopiedToGpu();
     g.version = mesh.version();
     g.indexCount = 0;
     if (std::string problem = mesh.problem(); !problem.empty()) {
@@ -566,6 +589,7 @@ GLuint Renderer::gpuTexture(const Texture* texture) {
     auto it = m_textures.find(texture->id());
     if (it != m_textures.end() && it->second.version == texture->version()) return it->second.id;
     GpuTexture& g = m_textures[texture->id()];
+    texture->markCopiedToGpu();
     if (!g.id) glGenTextures(1, &g.id);
     g.version = texture->version();
     glBindTexture(GL_TEXTURE_2D, g.id);

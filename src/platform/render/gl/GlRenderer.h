@@ -84,6 +84,9 @@ public:
     // Whether an off-screen image exists (it is made only when a camera needs one).
     bool hasOffscreenTarget() const { return m_fbo != 0; }
     const RenderStats& stats() const { return m_stats; }
+    // The meshes and textures it holds copies of.
+    size_t meshCopies() const { return m_meshes.size(); }
+    size_t textureCopies() const { return m_textures.size(); }
     TextDrawer* text() const { return m_text.get(); }
 
 private:
@@ -121,6 +124,8 @@ private:
     void groupByKind(int* chosen, int count, int* counts) const;
     bool drawMesh(const MeshRenderer& renderer) override;
     const GpuMesh* gpuMesh(const Mesh& mesh);
+    // Frees the copies of meshes and textures destroyed since the last frame.
+    void freeDestroyedCopies();
     GLuint gpuTexture(const Texture* texture);
     // Takes the blended objects out of m_order into m_alpha (farthest first) and m_additive.
     void takeOutBlended(Vec3 eye);
@@ -168,6 +173,7 @@ private:
     std::vector<int> m_picked, m_farFirst;
     std::unordered_map<uint64_t, GpuMesh> m_meshes;
     std::unordered_map<uint64_t, GpuTexture> m_textures;
+    std::vector<uint64_t> m_destroyed;  // ids taken from GpuCopies, reused each frame
     std::vector<OverlayPass*> m_overlays;
 
     RenderStats m_stats;

@@ -80,4 +80,11 @@ void SkinBinding::bind(const MeshRenderer& renderer, GLint skinnedUniform) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kBonesBinding, m_bones);
 }
 
+void SkinBinding::forget(uint64_t meshId) {
+    auto it = m_buffers.find(meshId);
+    if (it == m_buffers.end()) return;
+    glDeleteBuffers(1, &it->second);
+    m_buffers.erase(it);
+}
+
 }  // namespace gloam::gl

@@ -39,6 +39,8 @@ public:
     // Points another program of that vertex stage at the bone block; its switch's location,
     // or -1 (after a log line) when it has none.
     GLint attachProgram(GLuint program, const char* label);
+    // Frees the bone attributes of a mesh that no longer exists.
+    void forget(uint64_t meshId);
 
 private:
     GLint m_skinned = -1;

@@ -173,6 +173,7 @@ void UiPass::drawOverlay(Runtime& runtime, Vec2 screen, float) {
     m_stats = {};
     ++m_frame;
     m_atlasClearedThisFrame = false;
+    if (m_hidden) return;
     Scene* scene = runtime.scene();
     UIEventSystem* events = scene ? UIEventSystem::of(*scene) : nullptr;
     if (!events || !finite(screen) || screen.x < 1 || screen.y < 1) return;

@@ -67,6 +67,9 @@ public:
 
     void drawOverlay(Runtime& runtime, Vec2 screen, float dpiScale) override;
     const UiStats& stats() const { return m_stats; }
+    // While hidden no canvas is drawn (a replay watched without the game's interface).
+    void setHidden(bool hidden) { m_hidden = hidden; }
+    bool hidden() const { return m_hidden; }
 
 private:
     struct Vertex {
@@ -133,6 +136,7 @@ private:
     std::unordered_set<uint64_t> m_reported;  // handles of elements already logged
 
     UiStats m_stats;
+    bool m_hidden = false;
 };
 
 }  // namespace gloam::gl
