@@ -1,4 +1,5 @@
 #include "bot/Bot.h"
+#include "bot/BotBatch.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         std::fputs(gloam::usageText().c_str(), stdout);
         return 0;
     }
+    if (cl->balance) return gloam::runBalance(*cl);
+    if (cl->headless && cl->games > 0 && cl->bot) return gloam::runBotBatch(*cl);
     std::unique_ptr<gloam::Bot> bot;
     if (cl->bot) bot = std::make_unique<gloam::Bot>(gloam::BotSkill::fromLevel(cl->botSkill), cl->botSkill);
     return gloam::runApp(*cl, bot.get());

@@ -21,9 +21,19 @@ constexpr float kAimTolerance = 5.0f;  // degrees off the thing still good for a
 constexpr double kStuckAfter = 2.5;    // seconds without half a metre of progress
 constexpr double kGiveUpGoal = 25.0;   // seconds on one goal before trying another
 constexpr int kMaxTaps = 4;
-constexpr double kFleeMemory = 1.5; // seconds a seen monster keeps the bot running
-constexpr double kAvoidMemory = 12.0;  // seconds it keeps away from where a monster was
-constexpr float kAvoidRadius = 6.0f;
+constexpr double kFleeMemory = 1.5;    // seconds a monster out of sight still sets the way to flee
+constexpr double kReplanEvery = 1.0;   // seconds between two plans of a flight while it is seen
+constexpr double kHideSeconds = 10.0;  // seconds without a sight of it before it leaves its hiding place
+constexpr double kAvoidMemory = 25.0;  // seconds it keeps away from where a monster was
+constexpr float kAvoidRadius = 7.0f;
+constexpr float kRunNear = 12.0f;      // a monster nearer than this is worth the stamina of a run
+constexpr double kBlockedFor = 20.0;   // seconds a thing whose way led nowhere is left alone, per failure
+constexpr float kSeenReach = 8.0f;     // the farthest a place counts as looked over
+constexpr double kRetryDoorAfter = 15.0;
+constexpr float kTryDoorsWithin = 10.0f;  // metres: a door seen this near is tried on the way
+constexpr double kGlanceEvery = 5.0;   // seconds between two looks behind while walking
+constexpr double kGlanceLength = 1.6;
+constexpr float kGlanceAngle = 165.0f;
 
 float flatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 float headingOf(Vec3 d) { return glm::degrees(std::atan2(d.x, d.z)); }
@@ -34,6 +44,8 @@ float wrapDegrees(float a) {
     return a;
 }
 bool isDoor(SeenKind k) { return k == SeenKind::Door || k == SeenKind::SlidingDoor; }
+// What a key or another item may be dragged onto.
+bool takesItems(SeenKind k) { return isDoor(k) || k == SeenKind::Fixture; }
 bool isTakeable(SeenKind k) { return k == SeenKind::Picture || k == SeenKind::Item; }
 
 const char* goalName(Bot::Goal g) {
@@ -44,6 +56,7 @@ const char* goalName(Bot::Goal g) {
         case Bot::Goal::UseKey: return "use key";
         case Bot::Goal::Exit: return "exit";
         case Bot::Goal::Flee: return "flee";
+        case Bot::Goal::Hide: return "hide";
         case Bot::Goal::Idle: return "idle";
     }
     return "?";
@@ -77,7 +90,9 @@ Bot::Known* Bot::remembered(const SceneObject* object) {
 }
 
 // A sight changes what the bot does only once its reaction time has passed.
-bool Bot::ready(const Known& k) const { return k.object && m_now - k.firstSeen >= m_skill.reactionTime; }
+bool Bot::ready(const Known& k) const {
+    return k.object && m_now - k.firstSeen >= m_skill.reactionTime && m_now >= k.blockedUntil;
+}
 
 void Bot::see(Scene& scene, const Camera& camera, Vec2 screen) {
     m_eyes.look(scene, camera, screen, m_skill.sightDistance, m_sightings);
@@ -96,6 +111,13 @@ void Bot::see(Scene& scene, const Camera& camera, Vec2 screen) {
         k->position = s.position;
         k->lastSeen = m_now;
     }
+    // The places in view are looked over: their part of the map needs no visit.
+    const Vec3 eye = camera.transform().position();
+    m_map.markSeen(eye, std::min(m_skill.sightDistance, kSeenReach), [&](Vec3 place) {
+        const Vec3 p = place + Vec3(0, 0.8f, 0);
+        const Vec3 s = camera.worldToScreenPoint(p, screen);
+        return s.z > 0 && s.x >= 0 && s.y >= 0 && s.x <= screen.x && s.y <= screen.y && BotEyes::clearLine(scene, eye, p);
+    });
     // Things gone from the world (taken, destroyed) are forgotten.
     std::erase_if(m_known, [](const Known& k) { return !k.object || !k.object->activeInHierarchy(); });
 }
@@ -113,21 +135,72 @@ void Bot::setGoal(Goal goal, Known* target, Vec3 destination, const std::vector<
     m_goalSince = m_now;
 }
 
-bool Bot::fleeFrom(Vec3 feet) {
-    const Known* nearest = nullptr;
+const Bot::Known* Bot::lastThreat(double memory) const {
+    const Known* last = nullptr;
     for (const Known& k : m_known)
-        if (k.kind == SeenKind::Monster && ready(k) && m_now - k.lastSeen < kFleeMemory &&
-            (!nearest || flatDistance(k.position, feet) < flatDistance(nearest->position, feet)))
-            nearest = &k;
-    if (!nearest) return false;
-    const bool fleeing = m_goal == Goal::Flee && m_corner < m_path.size();
-    if (fleeing && m_now - m_goalSince < 3.0) return true;
-    Vec3 place;
-    std::vector<Vec3> path;
-    // No better way out: keep to the one it is on.
-    if (!m_map.fleePlace(feet, nearest->position, place, path)) return fleeing;
-    setGoal(Goal::Flee, nullptr, place, path);
+        if (k.kind == SeenKind::Monster && ready(k) && m_now - k.lastSeen < memory && (!last || k.lastSeen > last->lastSeen))
+            last = &k;
+    return last;
+}
+
+bool Bot::dangerous(Vec3 p) const {
+    for (const Known& k : m_known)
+        if (k.kind == SeenKind::Monster && m_now - k.lastSeen < kAvoidMemory && flatDistance(k.position, p) < kAvoidRadius)
+            return true;
+    return false;
+}
+
+bool Bot::pathIsSafe(Vec3 feet, const std::vector<Vec3>& path) const {
+    for (const Known& k : m_known)
+        if (k.kind == SeenKind::Monster && m_now - k.lastSeen < kAvoidMemory &&
+            BotMap::passesNear(feet, path, k.position, kAvoidRadius * 0.6f))
+            return false;
     return true;
+}
+
+void Bot::markFailure() {
+    Known* k = remembered(m_target.get());
+    if (!k) return;
+    ++k->failures;
+    k->blockedUntil = m_now + kBlockedFor * k->failures;
+}
+
+bool Bot::fleeFrom(Vec3 feet) {
+    if (const Known* threat = lastThreat(kFleeMemory)) {
+        const bool planned = m_goal == Goal::Flee && m_corner < m_path.size();
+        if (planned && m_now - m_lastReplan < kReplanEvery) return true;
+        m_lastReplan = m_now;
+        const Vec3 monsterEye = threat->position;
+        const Vec3 monsterFeet = monsterEye - Vec3(0, 1.4f, 0);
+        Scene& scene = *m_scene;
+        const auto hidden = [&](Vec3 p) { return !BotEyes::clearLine(scene, monsterEye, p + Vec3(0, 1.4f, 0)); };
+        Vec3 place;
+        std::vector<Vec3> path;
+        if (m_map.hidePlace(feet, monsterFeet, hidden, place, path)) {
+            if (m_goal != Goal::Flee) m_fleeStart = feet;
+            setGoal(Goal::Flee, nullptr, place, path);
+            return true;
+        }
+        // No better way out: keep to the one it is on, else any way away from it.
+        if (planned) return true;
+        if (m_map.escapePlace(feet, monsterFeet, place, path)) {
+            if (m_goal != Goal::Flee) m_fleeStart = feet;
+            setGoal(Goal::Flee, nullptr, place, path);
+            return true;
+        }
+        return false;
+    }
+    // Out of sight: on to the hiding place, and there wait until the monster has not been
+    // seen for a while.
+    if ((m_goal == Goal::Flee || m_goal == Goal::Hide) && lastThreat(kHideSeconds)) {
+        if (m_goal == Goal::Flee && m_corner >= m_path.size()) {
+            m_goal = Goal::Hide;
+            ++m_hides;
+            log::debug("bot", "{:.1f} s: hiding at ({:.1f}, {:.1f})", m_now, feet.x, feet.z);
+        }
+        return true;
+    }
+    return false;
 }
 
 bool Bot::chooseTarget(Vec3 feet) {
@@ -141,25 +214,21 @@ bool Bot::chooseTarget(Vec3 feet) {
                m_map.pathTo(feet, stand, path);
     };
     // Near where a monster was seen lately is no place to go.
-    auto dangerous = [this](Vec3 p) {
-        for (const Known& k : m_known)
-            if (k.kind == SeenKind::Monster && m_now - k.lastSeen < kAvoidMemory && flatDistance(k.position, p) < kAvoidRadius)
-                return true;
-        return false;
-    };
+    const auto avoid = [this](Vec3 p) { return dangerous(p); };
     // The nearest thing to take, then a door to try a key on, then the exit.
     Known* best = nullptr;
     for (Known& k : m_known)
         if (isTakeable(k.kind) && ready(k) && !k.done && k.taps < kMaxTaps && !dangerous(k.position) &&
             (!best || glm::distance(k.position, feet) < glm::distance(best->position, feet)))
             best = &k;
-    if (best && pathNear(*best)) {
+    if (best && pathNear(*best) && pathIsSafe(feet, path)) {
         setGoal(Goal::Take, best, stand, path);
         return true;
     }
     if (m_hud.slotCount() > 0)
         for (Known& k : m_known)
-            if (isDoor(k.kind) && k.refused && k.keysTried < m_hud.slotCount() && pathNear(k)) {
+            if (takesItems(k.kind) && !k.done && (k.refused || k.kind == SeenKind::Fixture) && ready(k) &&
+                k.keysTried < m_hud.slotCount() && pathNear(k)) {
                 setGoal(Goal::UseKey, &k, stand, path);
                 return true;
             }
@@ -173,12 +242,13 @@ bool Bot::chooseTarget(Vec3 feet) {
     // A door not tried yet, once it is near: tapping opens a hinged one and makes a locked
     // one say why it stays shut.
     for (Known& k : m_known)
-        if (isDoor(k.kind) && ready(k) && k.taps == 0 && glm::distance(k.position, feet) < 5.0f && pathNear(k)) {
+        if (takesItems(k.kind) && ready(k) && k.taps == 0 && glm::distance(k.position, feet) < kTryDoorsWithin &&
+            pathNear(k) && pathIsSafe(feet, path)) {
             setGoal(Goal::TryDoor, &k, stand, path);
             return true;
         }
     Vec3 place;
-    if (m_map.nextPlace(feet, place, path, dangerous)) {
+    if (m_map.nextPlace(feet, place, path, avoid)) {
         setGoal(Goal::Explore, nullptr, place, path);
         return true;
     }
@@ -186,6 +256,27 @@ bool Bot::chooseTarget(Vec3 feet) {
     if (m_map.nextPlace(feet, place, path, {})) {
         setGoal(Goal::Idle, nullptr, feet, {});
         return false;
+    }
+    // Places not seen yet with no whole way there: a door it knows may be shut (one that
+    // closed behind it, or one it closed itself): tap the nearest one it has not tried lately.
+    if (m_map.visitedCount() < m_map.placeCount()) {
+        Known* door = nullptr;
+        float doorPath = 0;
+        std::vector<Vec3> doorWay;
+        Vec3 doorStand{0.0f};
+        for (Known& k : m_known) {
+            if (!isDoor(k.kind) || !ready(k) || k.refused || m_now - k.lastTry < kRetryDoorAfter || !pathNear(k)) continue;
+            float length = 0;
+            Vec3 at = feet;
+            for (const Vec3& c : path) length += glm::distance(at, c), at = c;
+            if (!door || length < doorPath) door = &k, doorPath = length, doorWay = path, doorStand = stand;
+        }
+        if (door) {
+            door->lastTry = m_now;
+            door->taps = 0;
+            setGoal(Goal::TryDoor, door, doorStand, doorWay);
+            return true;
+        }
     }
     // Everything reachable has been seen: look round again, with what it has learned.
     if (m_map.visitedCount() > 0) {
@@ -210,9 +301,9 @@ void Bot::think(Vec3 feet) {
         for (const Known& k : m_known) better = better || (isTakeable(k.kind) && ready(k) && !k.done && k.taps < kMaxTaps);
     if (m_goal == Goal::Explore && m_hud.allPicturesFound())
         for (const Known& k : m_known) better = better || (k.kind == SeenKind::Exit && ready(k));
-    if (m_goal == Goal::Idle || m_goal == Goal::Flee || (m_goal == Goal::Explore && arrived) || stale || lost || better) {
-        if (stale && m_target)
-            if (Known* k = remembered(m_target.get())) ++k->taps, k->keysTried = std::max(k->keysTried, 99);
+    if (m_goal == Goal::Idle || m_goal == Goal::Flee || m_goal == Goal::Hide || (m_goal == Goal::Explore && arrived) ||
+        stale || lost || better) {
+        if (stale) markFailure();
         chooseTarget(feet);
     }
 }
@@ -254,13 +345,27 @@ void Bot::useTarget(Input& input, const Camera& camera, Vec2 screen, Vec3 feet) 
         ++m_drags;
     } else {
         m_hands.tap(Vec2(point));
-        m_gestureKind = isDoor(k->kind) ? 1 : 0;
-        if (isTakeable(k->kind)) k->done = k->taps >= 2;
+        m_gestureKind = takesItems(k->kind) ? 1 : 0;
+        // A thing still where it lay after a few taps is out of reach from here: leave it for
+        // a while and come back to it.
+        if (isTakeable(k->kind) && k->taps >= kMaxTaps) {
+            k->taps = 0;
+            ++k->failures;
+            k->blockedUntil = m_now + kBlockedFor * k->failures;
+        }
         ++m_taps;
     }
     (void)feet;
     // What the gesture did decides the next goal.
     m_goal = Goal::Idle;
+}
+
+float Bot::glanceOffset() const {
+    const double since = std::fmod(m_now, kGlanceEvery);
+    if (since > kGlanceLength) return 0.0f;
+    // Over one shoulder, then the other, the next time.
+    const float side = std::fmod(m_now / kGlanceEvery, 2.0) < 1.0 ? 1.0f : -1.0f;
+    return side * kGlanceAngle * static_cast<float>(std::sin(3.14159265 * since / kGlanceLength));
 }
 
 void Bot::followPath(Input& input, const Camera& camera, Vec3 feet) {
@@ -270,12 +375,17 @@ void Bot::followPath(Input& input, const Camera& camera, Vec3 feet) {
         m_hands.stopLooking(input);
         return;
     }
+    // It walks the way the path goes and looks that way, but for a glance over its shoulder
+    // now and then: the move axes follow the path whichever way the camera faces.
     const Vec3 f = camera.transform().forward();
     const Vec3 to = m_path[m_corner] - feet;
-    const float turn = wrapDegrees(headingOf(to) - headingOf(f));
+    const float turn = wrapDegrees(headingOf(to) + glanceOffset() - headingOf(f));
     m_hands.look(input, headingOf(f), pitchOf(f), turn, -pitchOf(f));
-    const float forward = std::abs(turn) < 30.0f ? 1.0f : std::abs(turn) < 70.0f ? 0.4f : 0.0f;
-    m_hands.walk(input, forward, 0);
+    const Vec3 flatForward = glm::normalize(Vec3(f.x, 0, f.z) + Vec3(0, 0, 1e-5f));
+    const Vec3 r = camera.transform().right();
+    const Vec3 flatRight = glm::normalize(Vec3(r.x, 0, r.z) + Vec3(1e-5f, 0, 0));
+    const Vec3 way = glm::normalize(Vec3(to.x, 0, to.z) + Vec3(0, 0, 1e-5f));
+    m_hands.walk(input, glm::dot(way, flatForward), glm::dot(way, flatRight));
     // Without progress the way is blocked (a shut door, a thing in the way): tap a door that
     // is near, and plan again.
     if (glm::distance(feet, m_progressAt) > 0.5f) {
@@ -283,6 +393,8 @@ void Bot::followPath(Input& input, const Camera& camera, Vec3 feet) {
         m_progressSince = m_now;
     } else if (m_now - m_progressSince > kStuckAfter) {
         m_progressSince = m_now;
+        if (m_goal == Goal::Take || m_goal == Goal::Exit || m_goal == Goal::UseKey || m_goal == Goal::TryDoor)
+            markFailure();
         for (Known& k : m_known)
             if (isDoor(k.kind) && k.taps < kMaxTaps && glm::distance(k.position, feet) < 3.0f) {
                 setGoal(Goal::TryDoor, &k, feet, {});
@@ -296,7 +408,8 @@ void Bot::followPath(Input& input, const Camera& camera, Vec3 feet) {
 void Bot::act(Runtime& runtime, const Camera& camera, Vec3 feet) {
     Input& input = runtime.input();
     const Vec2 screen = input.screenSize();
-    const bool running = m_goal == Goal::Flee;
+    const Known* threat = lastThreat(3.0);
+    const bool running = m_goal == Goal::Flee && threat && flatDistance(threat->position, feet) < kRunNear;
     if (running != m_running) {
         if (running) input.pressButton("RunHold");
         else input.releaseButton("RunHold");
@@ -316,6 +429,14 @@ void Bot::act(Runtime& runtime, const Camera& camera, Vec3 feet) {
         case Goal::Flee:
             followPath(input, camera, feet);
             break;
+        case Goal::Hide: {
+            // Still, watching the way it came in by.
+            m_hands.walk(input, 0, 0);
+            const Vec3 f = camera.transform().forward();
+            const Vec3 to = m_fleeStart - feet;
+            m_hands.look(input, headingOf(f), pitchOf(f), wrapDegrees(headingOf(to) - headingOf(f)), -pitchOf(f));
+            break;
+        }
         case Goal::Idle:
             m_hands.walk(input, 0, 0);
             m_hands.stopLooking(input);
@@ -366,17 +487,21 @@ void Bot::feed(Runtime& runtime) {
     if (!camera) return;
     Vec3 feet;
     if (!m_map.standPoint(camera->transform().position() - Vec3(0, 1.0f, 0), 2.0f, feet)) return;
-    if (m_now < m_waitUntil) {
+    // It keeps its eyes open while it waits to see what a gesture did: a monster coming
+    // ends the wait.
+    const bool look = m_now >= m_nextLook;
+    if (look) {
+        m_nextLook = m_now + kLookEvery;
+        see(*scene, *camera, input.screenSize());
+    }
+    if (m_now < m_waitUntil && !lastThreat(kFleeMemory)) {
         m_hands.walk(input, 0, 0);
         m_hands.stopLooking(input);
         return;
     }
+    m_waitUntil = 0;
     if (m_gestureKind) afterGesture();
-    if (m_now >= m_nextLook) {
-        m_nextLook = m_now + kLookEvery;
-        see(*scene, *camera, input.screenSize());
-        think(feet);
-    }
+    if (look) think(feet);
     act(runtime, *camera, feet);
     if (m_hands.busy()) m_hands.feed(input);
 }
@@ -384,9 +509,9 @@ void Bot::feed(Runtime& runtime) {
 std::string Bot::summary() const {
     const char* outcome = m_wonAt >= 0 ? "won" : m_caughtAt >= 0 ? "caught" : "unfinished";
     const double at = m_wonAt >= 0 ? m_wonAt : m_caughtAt >= 0 ? m_caughtAt : m_now;
-    return fmt::format("bot: {} at {:.1f} s, pictures {}/{}, slots {}, places seen {}/{}, taps {}, key drags {}, flights {}, skill {:.2f}",
+    return fmt::format("bot: {} at {:.1f} s, pictures {}/{}, slots {}, places seen {}/{}, taps {}, key drags {}, flights {}, hides {}, skill {:.2f}",
                        outcome, at, m_picturesFound, m_picturesNeeded, m_hud.bound() ? m_hud.slotCount() : 0, m_map.visitedCount(), m_map.placeCount(), m_taps,
-                       m_drags, m_flights, m_level);
+                       m_drags, m_flights, m_hides, m_level);
 }
 
 }  // namespace gloam

@@ -2,9 +2,14 @@
 // A player for headless runs. It plays through the input model only, as a person does:
 // the move and look axes, taps on what it sees, drags of inventory icons. What it knows
 // is what a player knows: what the camera shows (BotEyes), the interface's counter, tip
-// and slots (BotHud), and a memory of the map's floor (BotMap). It explores, taps the
-// pictures and items it sees, taps doors, drags its keys onto a door that stays shut,
-// runs from a monster it sees, and goes to the exit once the counter shows every picture.
+// and slots (BotHud), and a memory of the map's floor (BotMap). It explores the places it
+// has not seen, taps the pictures and items it sees (and remembers the ones it could not
+// reach yet), taps doors, drags its keys onto a door that stays shut, and goes to the exit
+// once the counter shows every picture. A monster it sees makes it hide as a cautious
+// player does: away along a path that keeps clear of the monster and does not end in a
+// dead end it knows, to a place the monster cannot see, and there it waits until it has
+// not seen the monster for a while. It walks, and runs only from a monster near it (running
+// spends the stamina a flight needs).
 
 #include "bot/BotEyes.h"
 #include "bot/BotHands.h"
@@ -28,10 +33,11 @@ public:
     void feed(Runtime& runtime) override;
     std::string summary() const override;
 
-    enum class Goal { Explore, Take, TryDoor, UseKey, Exit, Flee, Idle };
+    enum class Goal { Explore, Take, TryDoor, UseKey, Exit, Flee, Hide, Idle };
     Goal goal() const { return m_goal; }
     bool won() const { return m_wonAt >= 0; }
     bool caught() const { return m_caughtAt >= 0; }
+    int hides() const { return m_hides; }
 
 private:
     struct Known {
@@ -45,6 +51,9 @@ private:
         bool refused = false;  // tapped, and the tip line said why it stays shut
         int keysTried = 0;
         bool done = false;
+        int failures = 0;          // times the way to it led nowhere
+        double blockedUntil = 0;   // it is not tried again before then
+        double lastTry = -100;     // a door: when it was last tried for a way on
     };
 
     bool bindScene(Runtime& runtime, Scene& scene);
@@ -54,12 +63,19 @@ private:
     void noteResult();
 
     // Goals.
+    // The monster seen most lately, if within `memory` seconds.
+    const Known* lastThreat(double memory) const;
     bool fleeFrom(Vec3 feet);
+    bool dangerous(Vec3 p) const;
+    bool pathIsSafe(Vec3 feet, const std::vector<Vec3>& path) const;
+    void markFailure();
     bool chooseTarget(Vec3 feet);
     void setGoal(Goal goal, Known* target, Vec3 destination, const std::vector<Vec3>& path);
     // The thing tapped or dragged onto is used: look at it, then put a finger on it.
     void useTarget(Input& input, const Camera& camera, Vec2 screen, Vec3 feet);
     void followPath(Input& input, const Camera& camera, Vec3 feet);
+    // How far from the way ahead it looks now, in degrees: a glance behind every few seconds.
+    float glanceOffset() const;
     void afterGesture();
     Known* remembered(const SceneObject* object);
     bool ready(const Known& k) const;
@@ -86,10 +102,14 @@ private:
     double m_waitUntil = 0;       // after a gesture, what it did shows on the screen
     int m_gestureKind = 0;        // 1 a tap on a door, 2 a key dragged
     int m_slotsBefore = 0;
+    int m_slotsSeen = 0;          // the slot count at the last look
     Vec3 m_progressAt{0.0f};
     double m_progressSince = 0;
     double m_cutsceneTapAt = -10;
     bool m_running = false;
+    double m_lastReplan = -10;
+    Vec3 m_fleeStart{0.0f};  // where the last flight began: the way a follower would come
+    int m_hides = 0;
 
     double m_wonAt = -1;
     double m_caughtAt = -1;

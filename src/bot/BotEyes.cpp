@@ -4,6 +4,7 @@
 #include "game/GameEndTrigger.h"
 #include "interaction/AutomaticDoor.h"
 #include "interaction/Door.h"
+#include "interaction/InteractObject.h"
 #include "interaction/Item.h"
 #include "interaction/PicturePaper.h"
 #include "platform/core/Scene.h"
@@ -53,6 +54,23 @@ bool BotEyes::inSight(Scene& scene, const Camera& camera, Vec3 point, const Scen
     return true;
 }
 
+bool BotEyes::clearLine(Scene& scene, Vec3 from, Vec3 to) {
+    PhysicsWorld* physics = PhysicsWorld::of(scene);
+    const Vec3 d = to - from;
+    const float distance = glm::length(d);
+    if (!physics || distance < 1e-3f) return true;
+    static thread_local std::vector<RaycastHit> hits;
+    physics->raycastAll(from, d / distance, distance, LayerMask::all(), hits);
+    for (const RaycastHit& hit : hits) {
+        if (!hit.object) continue;
+        const Transform& root = rootOf(hit.object->transform());
+        if (root.sceneObject().compareTag("Player") || hit.object->compareTag("Player")) continue;
+        if (hit.object->getComponentInParent<Enemy>()) continue;
+        return false;
+    }
+    return true;
+}
+
 template <class T>
 void BotEyes::lookFor(Scene& scene, const Camera& camera, float sightDistance, SeenKind kind, std::vector<Sighting>& out) {
     std::vector<T*> found;
@@ -82,6 +100,7 @@ void BotEyes::look(Scene& scene, const Camera& camera, Vec2 screenSize, float si
     lookFor<Item>(scene, camera, sightDistance, SeenKind::Item, out);
     lookFor<Door>(scene, camera, sightDistance, SeenKind::Door, out);
     lookFor<AutomaticDoor>(scene, camera, sightDistance, SeenKind::SlidingDoor, out);
+    lookFor<InteractObject>(scene, camera, sightDistance, SeenKind::Fixture, out);
     lookFor<GameEndTrigger>(scene, camera, sightDistance, SeenKind::Exit, out);
     lookFor<Enemy>(scene, camera, sightDistance, SeenKind::Monster, out);
 }

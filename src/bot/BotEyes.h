@@ -15,7 +15,8 @@ class Camera;
 class Scene;
 class SceneObject;
 
-enum class SeenKind { Picture, Item, Door, SlidingDoor, Exit, Monster };
+// Fixture: a thing in the world that takes an item (a fuse box).
+enum class SeenKind { Picture, Item, Door, SlidingDoor, Fixture, Exit, Monster };
 
 struct Sighting {
     SeenKind kind = SeenKind::Item;
@@ -30,6 +31,9 @@ public:
     void look(Scene& scene, const Camera& camera, Vec2 screenSize, float sightDistance, std::vector<Sighting>& out);
     // Whether the point is in view and not hidden from the camera, `target` not counting.
     bool inSight(Scene& scene, const Camera& camera, Vec3 point, const SceneObject* target, float sightDistance);
+    // Whether nothing solid stands between the two points (the player and the monsters do
+    // not count): what the bot judges from the walls and doors it has seen.
+    static bool clearLine(Scene& scene, Vec3 from, Vec3 to);
 
 private:
     template <class T>

@@ -12,6 +12,17 @@ namespace {
 
 float flatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
+// The point `length` metres along a path from `from` (its end when shorter).
+Vec3 pointAlong(Vec3 from, const std::vector<Vec3>& path, float length) {
+    for (const Vec3& c : path) {
+        const float leg = glm::distance(from, c);
+        if (leg >= length) return glm::mix(from, c, length / std::max(leg, 1e-4f));
+        length -= leg;
+        from = c;
+    }
+    return from;
+}
+
 }  // namespace
 
 bool BotMap::learn(NavigationWorld& navigation) {
@@ -43,6 +54,11 @@ bool BotMap::learn(NavigationWorld& navigation) {
 void BotMap::markVisited(Vec3 at) {
     for (Place& p : m_places)
         if (flatDistance(p.position, at) < kSeenRadius && std::abs(p.position.y - at.y) < 1.5f) p.visited = true;
+}
+
+void BotMap::markSeen(Vec3 eye, float reach, const std::function<bool(Vec3)>& visible) {
+    for (Place& p : m_places)
+        if (!p.visited && glm::distance(p.position, eye) < reach && visible(p.position)) p.visited = true;
 }
 
 void BotMap::forgetVisits() {
@@ -99,21 +115,104 @@ bool BotMap::nextPlace(Vec3 from, Vec3& place, std::vector<Vec3>& path, const st
     return best < std::numeric_limits<float>::max();
 }
 
-bool BotMap::fleePlace(Vec3 from, Vec3 danger, Vec3& place, std::vector<Vec3>& path) const {
+int BotMap::placesBeyond(Vec3 p, Vec3 danger) const {
+    const float own = flatDistance(p, danger);
+    int n = 0;
+    NavRaycastHit hit;
+    for (const Place& q : m_places)
+        if (flatDistance(q.position, p) < 3.0f * kSpacing && flatDistance(q.position, danger) > own + 1.0f &&
+            std::abs(q.position.y - p.y) < 1.5f && !m_navigation->raycast(p, q.position, hit))
+            ++n;
+    return n;
+}
+
+bool BotMap::deadEnd(Vec3 p, Vec3 wayIn) const {
+    std::vector<Vec3> path;
+    if (!pathTo(p, wayIn, path)) return false;
+    constexpr float kDoorway = 6.0f;  // metres from p along a way out: past the room's door
+    const Vec3 door = pointAlong(p, path, kDoorway);
+    int tried = 0;
+    for (size_t i = 0; i < m_places.size() && tried < 10; i += 5) {
+        const Vec3 q = m_places[i].position;
+        const float d = flatDistance(q, p);
+        if (d < 10.0f || d > 25.0f || std::abs(q.y - p.y) > 1.5f || !pathTo(p, q, path)) continue;
+        ++tried;
+        if (flatDistance(pointAlong(p, path, kDoorway), door) > 3.0f) return false;
+    }
+    return tried > 0;
+}
+
+bool BotMap::passesNear(Vec3 from, const std::vector<Vec3>& path, Vec3 danger, float radius) {
+    for (const Vec3& c : path) {
+        const float length = flatDistance(from, c);
+        const int steps = std::max(1, static_cast<int>(length / 0.5f));
+        for (int i = 1; i <= steps; ++i)
+            if (flatDistance(glm::mix(from, c, static_cast<float>(i) / steps), danger) < radius) return true;
+        from = c;
+    }
+    return false;
+}
+
+bool BotMap::hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& hidden, Vec3& place,
+                       std::vector<Vec3>& path) const {
+    if (!m_navigation) return false;
+    // The candidates by a first guess (away from the monster, not too far), then the best few
+    // with whole paths on what the paths say.
+    const float near = flatDistance(from, danger);
+    std::vector<std::pair<float, size_t>> order;
+    for (size_t i = 0; i < m_places.size(); ++i) {
+        const Place& p = m_places[i];
+        const float d = flatDistance(p.position, from);
+        if (d < 3.0f || d > 24.0f || p.unreachable || std::abs(p.position.y - from.y) > 1.5f) continue;
+        const float gain = flatDistance(p.position, danger) - near;
+        if (gain < 1.0f) continue;
+        order.push_back({-(gain - 0.2f * d), i});
+    }
+    std::sort(order.begin(), order.end());
+    // Where a follower will be in a moment: on its way to the bot.
+    const Vec3 toBot = Vec3(from.x - danger.x, 0, from.z - danger.z);
+    const Vec3 ahead = danger + (glm::length(toBot) > 1e-3f ? glm::normalize(toBot) : Vec3(0.0f)) * std::min(3.0f, near * 0.5f);
+    const float clearance = std::min(2.5f, near * 0.8f);
+    float best = std::numeric_limits<float>::lowest();
+    std::vector<Vec3> candidate, theirs;
+    int tried = 0;
+    for (const auto& [guess, i] : order) {
+        if (tried >= 20) break;
+        const Vec3 p = m_places[i].position;
+        if (!pathTo(from, p, candidate) || passesNear(from, candidate, danger, clearance) ||
+            passesNear(from, candidate, ahead, clearance))
+            continue;
+        ++tried;
+        const float mine = pathLength(from, candidate);
+        // How much sooner the bot is there than a monster walking its own way.
+        float lead = 30.0f;
+        if (m_navigation->findPath(danger, p, theirs) == NavPathStatus::Complete) lead = pathLength(danger, theirs) - mine;
+        const int beyond = deadEnd(p, from) ? -10 : placesBeyond(p, danger);
+        const float score = (hidden(p) ? 15.0f : 0.0f) + std::min(lead, 15.0f) + (lead < 1.0f ? -20.0f : 0.0f) +
+                            0.5f * flatDistance(p, danger) - 0.2f * mine + (beyond >= 3 ? 10.0f : beyond * 2.0f);
+        if (score > best) {
+            best = score;
+            place = p;
+            path = candidate;
+        }
+    }
+    return best > std::numeric_limits<float>::lowest();
+}
+
+bool BotMap::escapePlace(Vec3 from, Vec3 danger, Vec3& place, std::vector<Vec3>& path) const {
+    const Vec3 away = glm::normalize(Vec3(from.x - danger.x, 0, from.z - danger.z) + Vec3(1e-4f, 0, 0));
     float best = -1;
     std::vector<Vec3> candidate;
-    const Vec3 away = glm::normalize(Vec3(from.x - danger.x, 0, from.z - danger.z) + Vec3(1e-4f, 0, 0));
     for (const Place& p : m_places) {
         const float d = flatDistance(p.position, from);
-        if (d < 4.0f || d > 16.0f) continue;
-        const Vec3 dir = glm::normalize(Vec3(p.position.x - from.x, 0, p.position.z - from.z));
-        const float score = glm::dot(dir, away) * 10.0f + flatDistance(p.position, danger);
-        if (score <= best || glm::dot(dir, away) < 0.2f) continue;
-        if (!pathTo(from, p.position, candidate)) continue;
-        // A path that runs past the monster is no escape.
-        bool pastDanger = false;
-        for (const Vec3& c : candidate) pastDanger = pastDanger || flatDistance(c, danger) < 2.5f;
-        if (pastDanger) continue;
+        if (d < 2.0f || d > 12.0f || std::abs(p.position.y - from.y) > 1.5f) continue;
+        const float score = flatDistance(p.position, danger);
+        if (score <= best || score < flatDistance(from, danger) + 1.0f) continue;
+        if (!pathTo(from, p.position, candidate) || passesNear(from, candidate, danger, 1.2f)) continue;
+        // The first leg leads away, not past the monster.
+        const Vec3 first = candidate.size() > 1 ? candidate[1] : candidate[0];
+        const Vec3 leg = Vec3(first.x - from.x, 0, first.z - from.z);
+        if (glm::length(leg) > 0.3f && glm::dot(glm::normalize(leg), away) < 0.0f) continue;
         best = score;
         place = p.position;
         path = candidate;

@@ -22,23 +22,39 @@ public:
     bool learned() const { return !m_places.empty(); }
 
     void markVisited(Vec3 at);
+    // Marks the places within `reach` of `eye` that `visible` says the bot can see now: a
+    // room looked over is explored without walking every corner of it.
+    void markSeen(Vec3 eye, float reach, const std::function<bool(Vec3)>& visible);
     // Forgets which places the bot has been to (everything explored, look again).
     void forgetVisits();
     // The nearest place not yet visited with a whole path from `from`, none of whose corners
     // `avoid` refuses; false when none.
     bool nextPlace(Vec3 from, Vec3& place, std::vector<Vec3>& path, const std::function<bool(Vec3)>& avoid);
+    // Any way away from a monster too near for a hiding place: a place whose path starts
+    // away from it and keeps a step clear of it, the farthest from it preferred.
+    bool escapePlace(Vec3 from, Vec3 danger, Vec3& place, std::vector<Vec3>& path) const;
     // A whole path; false when there is none.
     bool pathTo(Vec3 from, Vec3 to, std::vector<Vec3>& path) const;
-    // A place away from `danger` with a whole path, the far side from it preferred.
-    bool fleePlace(Vec3 from, Vec3 danger, Vec3& place, std::vector<Vec3>& path) const;
+    // A place to hide from a monster at `danger`: one with a whole path that keeps away from
+    // it, that `hidden` says it cannot see, that the bot reaches well before the monster
+    // would, and with more floor beyond it (no dead end the map knows). False when none.
+    bool hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& hidden, Vec3& place,
+                   std::vector<Vec3>& path) const;
     // The walkable point nearest `point` within `reach`.
     bool standPoint(Vec3 point, float reach, Vec3& out) const;
+
+    // Whether a walk from `from` along the path comes within `radius` of `point`.
+    static bool passesNear(Vec3 from, const std::vector<Vec3>& path, Vec3 point, float radius);
 
     int placeCount() const { return static_cast<int>(m_places.size()); }
     int visitedCount() const;
 
 private:
     static float pathLength(Vec3 from, const std::vector<Vec3>& path);
+    // How many places near `p` lie farther from `danger` than `p` does: few means a dead end.
+    int placesBeyond(Vec3 p, Vec3 danger) const;
+    // Whether every way from `p` to places farther off leaves the way it came in from `wayIn`.
+    bool deadEnd(Vec3 p, Vec3 wayIn) const;
 
     struct Place {
         Vec3 position{0.0f};

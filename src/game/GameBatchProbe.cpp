@@ -3,6 +3,7 @@
 #include "enemy/Enemy.h"
 #include "enemy/WayPoints.h"
 #include "game/GameControll.h"
+#include "game/RoomName.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
@@ -138,6 +139,15 @@ GameOutcome GameBatchProbe::observe(Runtime& runtime) {
     const GameControll* game = m_game.get();
     const SceneObject* won = game ? game->gameWinPanel.get() : nullptr;
     return won && won->activeSelf() ? GameOutcome::Won : GameOutcome::Caught;
+}
+
+void GameBatchProbe::describe(Runtime& runtime, BatchGame& game) {
+    if (const GameControll* controll = m_game.get()) {
+        game.picturesFound = controll->m_currenPicturestCount;
+        game.picturesNeeded = controll->m_needPicturesCount;
+    }
+    if (const PlayerController* player = m_player.get())
+        game.place = RoomName::roomAt(*runtime.scene(), player->transform().position());
 }
 
 [[maybe_unused]] const bool g_registered = [] {

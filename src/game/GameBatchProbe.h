@@ -26,6 +26,7 @@ public:
     void input(Runtime& runtime) override;
     GameOutcome observe(Runtime& runtime) override;
     double longestStall() const override { return m_longestStall; }
+    void describe(Runtime& runtime, BatchGame& game) override;
 
 private:
     struct Watched {

@@ -48,6 +48,12 @@ TEST(CommandLineTest, ReadsTheHeadlessRunContract) {
     auto plain = parseCommandLine({"--headless", "--seconds", "1", "--bot"}, error);
     ASSERT_TRUE(plain) << error;
     EXPECT_FLOAT_EQ(plain->botSkill, 0.5f);
+    auto batch = parseCommandLine({"--headless", "--seconds", "600", "--games", "20", "--bot"}, error);
+    ASSERT_TRUE(batch) << error;
+    EXPECT_TRUE(batch->bot) << "the bot plays the games of a batch";
+    auto balance = parseCommandLine({"--balance", "a.txt", "-", "--seed", "2"}, error);
+    ASSERT_TRUE(balance) << error;
+    EXPECT_EQ(balance->balanceFiles, (std::vector<std::string>{"a.txt", "-"}));
 }
 
 TEST(CommandLineTest, HelpNamesTheStoreAndTheLogWhereTheyAre) {
@@ -73,6 +79,7 @@ TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
         {{"--bot", "--seconds", "5"}, "--bot plays a new headless game"},
         {{"--headless", "--bot", "--replay", "a.replay"}, "--bot plays a new headless game"},
         {{"--headless", "--seconds", "5", "--bot-skill", "1.5"}, "--bot-skill takes"},
+        {{"--balance", "--seed", "2"}, "--balance takes"},
     };
     for (const auto& c : cases) {
         std::string error;

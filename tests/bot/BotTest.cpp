@@ -2,8 +2,13 @@
 // key and the first picture, finds the door shut, drags the key onto it, takes the second
 // picture behind it and walks into the exit. Its game, recorded like any other, replays
 // without the bot to the same end, so everything it did went through the input model.
+// On the hiding level a monster comes at it through a doorway: the bot gets out of its
+// sight and is not caught.
 
 #include "bot/Bot.h"
+#include "enemy/Enemy.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
 
@@ -84,8 +89,47 @@ TEST_P(BotTest, WinsTheTwoPictureLevelThroughTheLockedDoor) {
     EXPECT_EQ(dumpWithoutLog(dir / "watched.json"), played);
 }
 
+// Plays the bot and watches the monster: whether it ever had the player in sight, and
+// whether it lost the player again after that.
+struct WatchedBot : InputAgent {
+    Bot bot;
+    bool seen = false;
+    bool lost = false;
+    explicit WatchedBot(float level) : bot(BotSkill::fromLevel(level), level) {}
+    void feed(Runtime& runtime) override {
+        bot.feed(runtime);
+        Scene* scene = runtime.scene();
+        const Enemy* monster = scene ? scene->findFirst<Enemy>() : nullptr;
+        if (!monster) return;
+        seen = seen || monster->seePlayer;
+        lost = lost || (seen && !monster->seePlayer);
+    }
+    std::string summary() const override { return bot.summary(); }
+};
+
 // The slowest, shortest-sighted bot and the best one.
 INSTANTIATE_TEST_SUITE_P(Skills, BotTest, ::testing::Values(0.0f, 1.0f));
+
+// A bot of middling skill and the best one: the monster comes at it through the doorway
+// and sees it first; the bot gets out of its sight and is not caught.
+TEST(BotHideTest, HidesFromTheMonsterThatSeesIt) {
+    const fs::path dir = fs::temp_directory_path() / ("gloam-bot-hide-" + std::to_string(::getpid()));
+    for (const float level : {0.5f, 1.0f}) {
+        fs::remove_all(dir);
+        CommandLine cl;
+        cl.headless = true;
+        cl.scene = std::string(GLOAM_TEST_FIXTURES) + "/scenes/BotHideLevel.yaml";
+        cl.seconds = 45;
+        cl.dataDir = dir.string();
+        WatchedBot watched(level);
+        ASSERT_EQ(runHeadless(cl, &watched), 0);
+        EXPECT_TRUE(watched.seen) << "skill " << level << ": the monster had the player in sight";
+        EXPECT_GE(watched.bot.hides(), 1) << watched.bot.summary();
+        EXPECT_TRUE(watched.lost) << "skill " << level << ": the player got out of its sight";
+        EXPECT_FALSE(watched.bot.caught()) << watched.bot.summary();
+    }
+    fs::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace gloam

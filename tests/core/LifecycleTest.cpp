@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace gloam::test {
 namespace {
 
@@ -146,6 +148,41 @@ TEST_F(LifecycleTest, SetParentKeepsTheWorldPose) {
     a.transform().setPosition({0, 0, 0});
     EXPECT_NEAR(b.transform().position().z, 5, 1e-4);
     EXPECT_NEAR(b.transform().position().x, 0, 1e-4);
+}
+
+// A change of a transform gives every transform below it a new version, however changes
+// and reads (of versions or of poses) interleave along a chain.
+TEST_F(LifecycleTest, EveryChangeAboveATransformSinceItWasReadGivesItANewVersion) {
+    SceneObject& root = scene.createObject("Root");
+    SceneObject& mid = scene.createObject("Mid");
+    SceneObject& leaf = scene.createObject("Leaf");
+    mid.transform().setParent(&root.transform());
+    leaf.transform().setParent(&mid.transform());
+    Transform* chain[] = {&root.transform(), &mid.transform(), &leaf.transform()};
+    uint64_t seen[3];
+    bool changed[3] = {};
+    for (int i = 0; i < 3; ++i) seen[i] = chain[i]->version();
+    Vec3 local[3] = {};
+    std::mt19937 rng(7);
+    for (int step = 0; step < 2000; ++step) {
+        const int pick = static_cast<int>(rng() % 6);
+        const int at = pick % 3;
+        if (pick < 3) {
+            local[at] = Vec3(static_cast<float>(step), 0, static_cast<float>(at));
+            chain[at]->setLocalPosition(local[at]);
+            for (int below = at; below < 3; ++below) changed[below] = true;
+        } else if (rng() % 2) {
+            const uint64_t v = chain[at]->version();
+            if (changed[at]) EXPECT_NE(v, seen[at]) << "step " << step << ", depth " << at;
+            else EXPECT_EQ(v, seen[at]) << "step " << step << ", depth " << at;
+            seen[at] = v;
+            changed[at] = false;
+        } else {
+            Vec3 expected(0.0f);
+            for (int above = 0; above <= at; ++above) expected += local[above];
+            EXPECT_EQ(chain[at]->position(), expected) << "step " << step;
+        }
+    }
 }
 
 TEST_F(LifecycleTest, DestroyingAParentEndsTheWholeSubtree) {

@@ -130,6 +130,47 @@ TEST_F(TriggerTest, AReportThatDeactivatesTheOtherObjectBringsItsLeaveAtOnce) {
     EXPECT_EQ(volumeLog->lines.size(), 2u);
 }
 
+// A volume that stays where it is keeps the colliders that never moved near it from step
+// to step; each way such a collider, or the volume, can change must still be heard.
+TEST_F(TriggerTest, StillCollidersThatArriveChangeOrMoveForTheFirstTimeAreHeard) {
+    struct Case {
+        const char* name;
+        Vec3 start;  // the crate's centre; the volume spans z 4..6
+        Vec3 size;
+        void (*change)(TriggerTest&, BoxCollider& crate);
+        Lines before;
+        Lines after;
+    };
+    const Case cases[] = {
+        {"grown into the volume", {0, 1, 8}, {1, 1, 1}, [](TriggerTest&, BoxCollider& c) { c.size = {1, 1, 6}; },
+         {}, {"enter Crate", "stay Crate"}},
+        {"shrunk out of it", {0, 1, 7}, {1, 1, 4}, [](TriggerTest&, BoxCollider& c) { c.size = {1, 1, 1}; },
+         {"enter Crate", "stay Crate"}, {"enter Crate", "stay Crate", "exit Crate"}},
+        {"its center moved into the volume", {0, 1, 8}, {1, 1, 1},
+         [](TriggerTest&, BoxCollider& c) { c.center = {0, 0, -3}; }, {}, {"enter Crate", "stay Crate"}},
+        {"moved in for the first time", {0, 1, 9}, {1, 1, 1},
+         [](TriggerTest& t, BoxCollider& c) { c.transform().setPosition({0, 1, 5}); }, {}, {"enter Crate", "stay Crate"}},
+        {"the volume moved onto it", {0, 1, 20}, {1, 1, 1},
+         [](TriggerTest& t, BoxCollider&) { t.volume->transform().setPosition({0, 1, 20}); }, {}, {"enter Crate", "stay Crate"}},
+        {"the volume turned solid", {0, 1, 5}, {1, 1, 1},
+         [](TriggerTest& t, BoxCollider&) { t.volume->isTrigger = false; }, {"enter Crate", "stay Crate"},
+         {"enter Crate", "stay Crate", "exit Crate"}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        frames(2);
+        // Entering the world after the volume has settled.
+        BoxCollider& crate = box("Crate", c.start, c.size);
+        crate.sceneObject().setTag("Crate");
+        frames(2);
+        EXPECT_EQ(volumeLog->lines, c.before) << c.name;
+        c.change(*this, crate);
+        frames(2);
+        EXPECT_EQ(volumeLog->lines, c.after) << c.name;
+    }
+}
+
 TEST_F(TriggerTest, UnloadingTheSceneReportsNothing) {
     moveTo(*player, {0, 1, 5});
     frames(1);

@@ -32,18 +32,6 @@
 namespace gloam {
 namespace {
 
-std::string dataDirOf(const CommandLine& cl) { return cl.dataDir.empty() ? defaultDataDir() : cl.dataDir; }
-
-bool prepareDataDir(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "gloam: cannot create the data folder %s: %s\n", dir.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
-}
-
 bool loadScript(const CommandLine& cl, InputScript& script) {
     if (cl.inputFile.empty()) return true;
     std::vector<std::string> errors;
@@ -132,7 +120,31 @@ void runFixedFrames(const CommandLine& cl, Runtime& runtime, StopFn stop) {
     for (uint64_t i = 0; i < frames && !runtime.quitRequested() && !stop(); ++i) runtime.step(cl.step);
 }
 
+// The most memory the process has held (VmHWM), in megabytes; 0 where the system does not say.
+double peakMegabytes() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kilobytes = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kilobytes) == 1) break;
+    std::fclose(f);
+    return kilobytes / 1024.0;
+}
+
 }  // namespace
+
+std::string dataDirOf(const CommandLine& cl) { return cl.dataDir.empty() ? defaultDataDir() : cl.dataDir; }
+
+bool prepareDataDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "gloam: cannot create the data folder %s: %s\n", dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
 
 void applySettings(const CommandLine& cl, Runtime& runtime) {
     SettingsStore& store = runtime.settings();
@@ -224,6 +236,7 @@ int runWindowed(const CommandLine& cl) {
     if (!cl.screenshotFile.empty() && !window->saveScreenshot(cl.screenshotFile)) rc = 2;
     if (!cl.dumpStateFile.empty() && !writeStateDump(runtime, cl.dumpStateFile)) rc = 2;
     runtime.setBackend(nullptr);
+    log::info("window", "peak memory {:.1f} MB", peakMegabytes());
     return rc;
 }
 

@@ -14,6 +14,11 @@ inline constexpr const char* kLastGameFile = "last-game.replay";
 
 class Runtime;
 
+// The data folder the command line names, else the default one.
+std::string dataDirOf(const CommandLine& cl);
+// Makes the folder; false (with a line on stderr) when it cannot.
+bool prepareDataDir(const std::string& dir);
+
 // Writes the --set keys into the runtime's settings store.
 void applySettings(const CommandLine& cl, Runtime& runtime);
 

@@ -7,6 +7,8 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -54,7 +56,8 @@ const char* outcomeText(GameOutcome o) {
 
 void registerBatchProbe(std::function<std::unique_ptr<BatchProbe>()> factory) { probeFactory() = std::move(factory); }
 
-bool playBatch(const CommandLine& cl, BatchResult& result, const std::function<void(const BatchGame&)>& onGame) {
+bool playBatch(const CommandLine& cl, BatchResult& result, const std::function<void(const BatchGame&)>& onGame,
+               const AgentFactory& newAgent) {
     std::unique_ptr<BatchProbe> probe = probeFactory() ? probeFactory()() : nullptr;
     if (!probe) {
         std::fprintf(stderr, "gloam: this build has no game to play in batches\n");
@@ -64,7 +67,11 @@ bool playBatch(const CommandLine& cl, BatchResult& result, const std::function<v
     Runtime runtime({cl.dataDir, cl.seed});
     applySettings(cl, runtime);
     configureServices(runtime, assetsRoot(), cl.dataDir);
-    runtime.setInputHook([&](Runtime& rt) { probe->input(rt); });
+    std::unique_ptr<InputAgent> agent;
+    runtime.setInputHook([&](Runtime& rt) {
+        if (agent) agent->feed(rt);
+        else probe->input(rt);
+    });
     const auto frames = static_cast<uint64_t>(std::llround(cl.seconds.value_or(0.0) / cl.step));
     double playedSeconds = 0;
     result = {};
@@ -77,11 +84,13 @@ bool playBatch(const CommandLine& cl, BatchResult& result, const std::function<v
         runtime.time() = Time{};
         runtime.time().timeScale = timeScale;
         runtime.random().seed(game.seed);
+        agent.reset();
         if (!runtime.scenes().loadNow(scene)) {
             std::fprintf(stderr, "gloam: cannot load scene '%s' for game %d\n", scene.c_str(), i + 1);
             return false;
         }
         probe->begin(runtime, game.seed, cl.walk);
+        if (newAgent) agent = newAgent();
         game.peakMegabytes = residentMegabytes();
         for (uint64_t f = 0; f < frames && !runtime.quitRequested(); ++f) {
             runtime.step(cl.step);
@@ -92,6 +101,7 @@ bool playBatch(const CommandLine& cl, BatchResult& result, const std::function<v
         game.peakMegabytes = std::max(game.peakMegabytes, residentMegabytes());
         game.seconds = runtime.time().time;
         game.longestStall = probe->longestStall();
+        probe->describe(runtime, game);
         if (game.longestStall >= kJamSeconds) ++result.jammed;
 
         // The first hour of game time (at most half the games) sets the bound for the rest.
@@ -109,13 +119,19 @@ bool playBatch(const CommandLine& cl, BatchResult& result, const std::function<v
     return true;
 }
 
+std::string batchGameLine(const BatchGame& g) {
+    std::string line = fmt::format("game seed {}: {} at {:.1f} s", g.seed, outcomeText(g.outcome), g.seconds);
+    if (g.outcome == GameOutcome::Caught && !g.place.empty()) line += " in " + g.place;
+    if (g.picturesFound >= 0) line += fmt::format(", pictures {}/{}", g.picturesFound, g.picturesNeeded);
+    line += fmt::format(", longest stall {:.1f} s, peak {:.1f} MB", g.longestStall, g.peakMegabytes);
+    return line;
+}
+
 int runBatch(const CommandLine& cl) {
     log::setQuiet(true);
     BatchResult result;
     const bool played = playBatch(cl, result, [](const BatchGame& g) {
-        std::printf("game seed %llu: %s at %.1f s, longest stall %.1f s, peak %.1f MB\n",
-                    static_cast<unsigned long long>(g.seed), outcomeText(g.outcome), g.seconds, g.longestStall,
-                    g.peakMegabytes);
+        std::printf("%s\n", batchGameLine(g).c_str());
         std::fflush(stdout);
     });
     if (!played) return 2;

@@ -3,17 +3,23 @@
 // after another in one process, the level loaded afresh for each, seeds N, N+1, ... A game
 // ends when the player is caught, wins, or after S seconds of game time. One line a game:
 //
-//   game seed 44: caught at 37.2 s, longest stall 1.3 s, peak 61.8 MB
+//   game seed 44: caught at 37.2 s in Morgue, pictures 3/8, longest stall 1.3 s, peak 61.8 MB
+//
+// (where and how many pictures when the game can tell). A player of the caller's (a bot)
+// may play in place of the probe's walker.
 //
 // then a summary. The exit code is 1 when any game jammed a monster (a patrolling monster
 // that got nowhere for kJamSeconds) or when memory grew past the bound: the peak of a game
 // after the first hour of game time above the highest peak within that hour by more than
 // the allowed share.
 
+#include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace gloam {
 
@@ -36,6 +42,8 @@ public:
     // The longest game time this game in which a patrolling monster got nowhere: it stayed
     // within kStallReach of one place while on its way to a waypoint.
     virtual double longestStall() const = 0;
+    // After the game: how many pictures were found of how many, and where the player was.
+    virtual void describe(Runtime& runtime, struct BatchGame& game) = 0;
 };
 
 // A patrolling monster that gets nowhere for this long is jammed.
@@ -51,6 +59,9 @@ struct BatchGame {
     double seconds = 0;
     double longestStall = 0;
     double peakMegabytes = 0;
+    int picturesFound = -1;   // -1: the game does not tell
+    int picturesNeeded = -1;
+    std::string place;        // the room the player was in at the end ("" when unnamed)
 };
 
 struct BatchResult {
@@ -62,9 +73,16 @@ struct BatchResult {
     bool ok() const { return jammed == 0 && overBound == 0; }
 };
 
-// Plays the games of `cl` (scene, games, seconds, seed, player), calling `onGame` after each.
-// False (with a line on stderr) when the level cannot be played at all.
-bool playBatch(const CommandLine& cl, BatchResult& result, const std::function<void(const BatchGame&)>& onGame);
+// Makes the player of one game: a fresh one for every game, so nothing carries over.
+using AgentFactory = std::function<std::unique_ptr<InputAgent>()>;
+
+// Plays the games of `cl` (scene, games, seconds, seed, player, settings), calling `onGame`
+// after each; with `newAgent`, its agents play in place of the walker. False (with a line
+// on stderr) when the level cannot be played at all.
+bool playBatch(const CommandLine& cl, BatchResult& result, const std::function<void(const BatchGame&)>& onGame,
+               const AgentFactory& newAgent = {});
+// The line of one game, as runBatch prints it (no newline).
+std::string batchGameLine(const BatchGame& game);
 
 // Plays and prints; returns the exit code.
 int runBatch(const CommandLine& cl);

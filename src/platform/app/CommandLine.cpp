@@ -50,13 +50,20 @@ std::string usageText() {
                           a number with a point, else a string): --set EnemyMode=2
   --games N               with --headless: N games of the scene one after another, seeds N,
                           N+1, ...; each ends caught, won or at --seconds. One line a game
-                          (seed, outcome, time, longest monster stall, peak memory); exit
+                          (seed, outcome, time, the room of a catch, pictures found, longest
+                          monster stall, peak memory); exit
                           code 1 when a monster jammed or memory grew past its bound
   --player idle|walk      in those games the player stands still or wanders (default walk)
   --replay FILE           play a recorded game again (windowed or headless); every game is
                           recorded to DATA_DIR/last-game.replay
   --bot                   with --headless: a bot plays, through the same inputs a person uses
   --bot-skill K           the bot's skill, 0..1 (default 0.5): reaction time, sight in the dark
+                          With --games, the bot plays N games on every difficulty and monster
+                          group (or the ones --set GameDifficulty=D / EnemyMode=G pick), one
+                          line a game, then the balance table: games, win rate, median time
+                          to win, mean pictures found, the rooms of the catches
+  --balance FILE...       the balance table of the game lines in these files (the output of
+                          bot batches run side by side, '-' for standard input)
   --validate [FILE|DIR]...  check scene, template and services files (default: every
                           shipped one); prints each error and warning as
                           file:line:column: message, then a count of each; exit code 1
@@ -106,7 +113,15 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         if (a == "--help" || a == "-h") cl.help = true;
         else if (a == "--version") cl.version = true;
         else if (a == "--headless") cl.headless = true;
-        else if (a == "--validate") {
+        else if (a == "--balance") {
+            cl.balance = true;
+            while (i + 1 < args.size() && (args[i + 1] == "-" || args[i + 1].rfind("--", 0) != 0))
+                cl.balanceFiles.push_back(args[++i]);
+            if (cl.balanceFiles.empty()) {
+                error = "--balance takes the files of one or more bot batches ('-' for standard input)";
+                return std::nullopt;
+            }
+        } else if (a == "--validate") {
             cl.validate = true;
             while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) cl.validatePaths.push_back(args[++i]);
         }
@@ -202,10 +217,6 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     if (cl.games > 0 && !cl.inputFile.empty()) {
         error = "--games plays with its own walker; it takes no --input script";
-        return std::nullopt;
-    }
-    if (cl.games > 0 && cl.bot) {
-        error = "--games plays with its own walker; it takes no --bot";
         return std::nullopt;
     }
     if (cl.games > 0 && !cl.replayFile.empty()) {

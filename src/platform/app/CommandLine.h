@@ -33,6 +33,8 @@ struct CommandLine {
     std::string replayFile;        // play this recording instead of a new game
     bool bot = false;              // with --headless: a bot plays through the input model
     float botSkill = 0.5f;         // 0 the slowest, shortest-sighted bot .. 1 the best
+    bool balance = false;          // print the balance table of the game lines in these files
+    std::vector<std::string> balanceFiles;
 };
 
 // Parses argv; on a bad argument returns nullopt and sets `error`.

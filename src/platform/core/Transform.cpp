@@ -47,9 +47,20 @@ Vec3 quatToEuler(Quat q) {
 
 void Transform::markDirty() {
     m_worldDirty = true;
+    m_versionSeen = false;
     m_version = ++g_versionCounter;
     for (TransformFollower* f = m_followers; f; f = f->m_nextFollower) f->transformChanged();
-    for (Transform* c : m_children) c->markDirty();
+    // An animated figure sets its bones from the root down: each bone's subtree is then
+    // changed and unseen already.
+    for (Transform* c : m_children)
+        if (!c->m_worldDirty || c->m_versionSeen) c->markDirty();
+}
+
+// Seen, and so are the ancestors changed along with it: a change of any of them must walk
+// down to this transform again.
+void Transform::seeVersion() const {
+    for (const Transform* t = this; t && t->m_worldDirty && !t->m_versionSeen; t = t->m_parent) t->m_versionSeen = true;
+    m_versionSeen = true;
 }
 
 uint64_t Transform::latestVersion() { return g_versionCounter; }
@@ -85,6 +96,7 @@ void Transform::setLocalEulerAngles(Vec3 degrees) { setLocalRotation(eulerToQuat
 
 const Mat4& Transform::localToWorld() const {
     if (m_worldDirty) {
+        m_versionSeen = true;
         Mat4 local = glm::translate(Mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
                      glm::scale(Mat4(1.0f), m_localScale);
         m_world = m_parent ? m_parent->localToWorld() * local : local;

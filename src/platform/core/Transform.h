@@ -84,7 +84,10 @@ public:
 
     // Bumped on every change of this transform or of an ancestor; colliders and renderers
     // compare it to know when to follow.
-    uint64_t version() const { return m_version; }
+    uint64_t version() const {
+        if (!m_versionSeen) seeVersion();
+        return m_version;
+    }
     // The newest version any transform has taken: unchanged means no transform changed anywhere.
     static uint64_t latestVersion();
 
@@ -96,6 +99,7 @@ private:
     friend class Scene;
     friend class SceneObject;
     void markDirty();
+    void seeVersion() const;
     void detachFromParent();
 
     SceneObject* m_owner;
@@ -107,6 +111,11 @@ private:
     mutable Mat4 m_world{1.0f};
     mutable bool m_worldDirty = true;
     uint64_t m_version = 1;
+    // False while nothing has read the version or the world pose since the last change. A
+    // transform that is changed and unseen has a whole subtree changed and unseen (a child
+    // cannot be read or have its pose worked out without its parent), so another change
+    // above it need not walk that subtree again: nothing could tell one change from two.
+    mutable bool m_versionSeen = false;
     TransformFollower* m_followers = nullptr;
 };
 

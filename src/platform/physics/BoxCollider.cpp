@@ -17,6 +17,8 @@ ColliderShape BoxCollider::shape() const {
     return s;
 }
 
+ShapeFields BoxCollider::shapeFields() const { return {{size.x, size.y, size.z, 0}}; }
+
 GLOAM_COMPONENT_BEGIN(BoxCollider)
     t.inherits<Collider>();
     t.field("size", &BoxCollider::size, FieldRange::within(0, 1e5));

@@ -11,6 +11,7 @@ public:
     Vec3 size{1.0f};
 
     ColliderShape shape() const override;
+    ShapeFields shapeFields() const override;
 };
 
 }  // namespace gloam

@@ -1,5 +1,7 @@
 #include "platform/physics/CapsuleCollider.h"
 
+#include <bit>
+
 #include "platform/scene/FieldCodecs.h"
 
 namespace gloam {
@@ -23,6 +25,8 @@ ColliderShape CapsuleCollider::shape() const {
     s.size = Vec3(radius * across, height * along, 0);
     return s;
 }
+
+ShapeFields CapsuleCollider::shapeFields() const { return {{radius, height, std::bit_cast<float>(direction), 0}}; }
 
 GLOAM_COMPONENT_BEGIN(CapsuleCollider)
     t.inherits<Collider>();

@@ -15,6 +15,7 @@ public:
     int direction = 1;
 
     ColliderShape shape() const override;
+    ShapeFields shapeFields() const override;
 };
 
 }  // namespace gloam

@@ -49,6 +49,8 @@ ColliderShape CharacterMover::shape() const {
     return s;
 }
 
+ShapeFields CharacterMover::shapeFields() const { return {{height, radius, 0, 0}}; }
+
 bool CharacterMover::simpleMove(Vec3 velocity) {
     const float dt = runtime().time().deltaTime;
     if (!(dt > 0)) return m_grounded;

@@ -37,6 +37,7 @@ public:
     bool isGrounded() const { return m_grounded; }
 
     ColliderShape shape() const override;
+    ShapeFields shapeFields() const override;
 
 private:
     struct Probe;

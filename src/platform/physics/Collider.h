@@ -37,6 +37,15 @@ struct ColliderShape {
     const char* problem = nullptr;  // why the kind is None, for the log
 };
 
+// The values beyond `center` and the transform that a collider's shape is made from, as
+// they stand (compared bit for bit): while they, `center` and the transform stay the same,
+// so does the shape, and the world need not build it again to find that out.
+struct ShapeFields {
+    float values[4] = {};
+    const void* source = nullptr;  // an asset the shape is made from
+    uint64_t sourceVersion = 0;
+};
+
 class Collider : public Component, private TransformFollower {
     GLOAM_COMPONENT(Collider)
 public:
@@ -58,6 +67,7 @@ public:
 
     // What the world builds for this collider now.
     virtual ColliderShape shape() const = 0;
+    virtual ShapeFields shapeFields() const = 0;
 
     void onEnable() final;
     void onDisable() final;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace gloam {
 
@@ -38,6 +39,11 @@ struct ColliderBody {
     uint32_t group = 0;  // colliders of one Rigidbody's hierarchy share a group and never collide
 
     uint64_t transformVersion = 0;  // of the object's transform when the pose was last taken
+    // What the shape was last checked against: the transform's version, center and fields.
+    uint64_t fieldsVersion = 0;
+    Vec3 fieldsCenter{0.0f};
+    ShapeFields fields;
+    bool fieldsKnown = false;
     uint64_t changedStep = 0;       // the step in which pose or shape last changed
     Vec3 stepPosition{0.0f};        // world centre at the last fixed step
     Vec3 velocity{0.0f};            // of a collider moved by its transform, per fixed step
@@ -50,11 +56,18 @@ struct ColliderBody {
     int kinematicFor = -1;
     int gravityFor = -1;
 
+    // A trigger volume's still neighbours: the colliders that have never moved whose boxes
+    // met its box when it was last where it is, as of the world's still generation.
+    std::vector<ColliderBody*> stillNear;
+    Vec3 stillNearMin{0.0f}, stillNearMax{0.0f};
+    uint64_t stillNearGeneration = 0;
+
     bool inWorld = false;      // in the Bullet world (else waiting for a usable shape)
     bool trigger = false;      // as built (the field may change until the next step)
     bool movedThisStep = false;
     bool poseQueued = false;   // in the world's list of poses to bring up to date before a query
     bool mover = false;        // has moved since it entered the world, or carries a Rigidbody
+    bool listedMover = false;  // in the world's list of movers
     bool warnedShape = false;  // one log line per bad state, not one per step
     bool warnedPose = false;
     bool warnedMass = false;

@@ -25,6 +25,8 @@ ColliderShape MeshCollider::shape() const {
     return s;
 }
 
+ShapeFields MeshCollider::shapeFields() const { return {{}, mesh, mesh ? mesh->version() : 0}; }
+
 GLOAM_COMPONENT_BEGIN(MeshCollider)
     t.inherits<Collider>();
     t.field("mesh", &MeshCollider::mesh);

@@ -16,6 +16,7 @@ public:
     Mesh* mesh = nullptr;
 
     ColliderShape shape() const override;
+    ShapeFields shapeFields() const override;
 };
 
 }  // namespace gloam

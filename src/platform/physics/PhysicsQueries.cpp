@@ -347,7 +347,7 @@ void PhysicsWorld::place(ColliderBody& self, Vec3 center) {
     self.object->setInterpolationWorldTransform(pose);
     m_world->updateSingleAabb(self.object.get());
     self.movedThisStep = true;
-    self.mover = true;
+    markMover(self);
     self.changedStep = m_step;
     self.transformVersion = self.owner->transform().version();
 }

@@ -98,6 +98,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : m_scene(&scene), m_impl(std::make_uni
     m_triggers.reserve(128);
     m_syncList.reserve(1024);
     m_poseQueue.reserve(1024);
+    m_movers.reserve(256);
     m_pairs.reserve(512);
     m_pairsNext.reserve(512);
     m_contactKeys.reserve(512);
@@ -166,6 +167,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
         extract(b);
         std::erase(m_bodies, &b);
         std::erase(m_triggers, &b);
+        if (b.listedMover) std::erase(m_movers, &b);
+        b.listedMover = false;
     }
     b.world = nullptr;
     b.inWorld = false;
@@ -189,6 +192,8 @@ void PhysicsWorld::forget(Collider& c) {
         extract(b);
         std::erase(m_bodies, &b);
         std::erase(m_triggers, &b);
+        if (b.listedMover) std::erase(m_movers, &b);
+        b.listedMover = false;
         std::erase_if(m_contactKeys, [s = b.serial](uint64_t k) { return uint32_t(k >> 32) == s || uint32_t(k) == s; });
         dropPairs(b, false);
     }
@@ -294,7 +299,7 @@ void PhysicsWorld::buildObject(ColliderBody& b, Rigidbody* carrier) {
     if (b.rigidbody && b.rigidbody != carrier) b.rigidbody->m_carrier = nullptr;
     b.rigidbody = carrier;
     if (carrier) {
-        b.mover = true;
+        markMover(b);
         carrier->m_carrier = &b;
         b.writtenVelocity = carrier->velocity;
         syncRigidbody(b);
@@ -306,13 +311,19 @@ void PhysicsWorld::buildObject(ColliderBody& b, Rigidbody* carrier) {
 void PhysicsWorld::insert(ColliderBody& b) {
     b.serial = m_nextSerial++;
     b.inWorld = true;
+    b.fieldsKnown = false;
     b.changedStep = m_step;
     m_bodies.push_back(&b);
     if (b.trigger) m_triggers.push_back(&b);
+    if (b.mover && !b.listedMover) {
+        b.listedMover = true;
+        m_movers.push_back(&b);
+    }
     addToBullet(b);
 }
 
 void PhysicsWorld::addToBullet(ColliderBody& b) {
+    stillChanged();
     btCollisionObject& o = *b.object;
     int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -334,6 +345,7 @@ void PhysicsWorld::addToBullet(ColliderBody& b) {
 }
 
 void PhysicsWorld::extract(ColliderBody& b) {
+    stillChanged();
     if (b.object && b.object->getBroadphaseHandle()) m_world->removeCollisionObject(b.object.get());
 }
 
@@ -391,8 +403,8 @@ void PhysicsWorld::dropPairs(ColliderBody& b, bool report) {
     if (report)
         for (size_t i = first; i < m_leaving.size(); ++i) {
             const TriggerPair p = m_leaving[i];
-            deliver(p.trigger->owner->sceneObject(), "onTriggerExit", [&](Component& c) { c.onTriggerExit(*p.other->owner); });
-            deliver(p.other->owner->sceneObject(), "onTriggerExit", [&](Component& c) { c.onTriggerExit(*p.trigger->owner); });
+            deliver(p.trigger->owner->sceneObject(), "onTriggerExit", kTriggerExitHook, [&](Component& c) { c.onTriggerExit(*p.other->owner); });
+            deliver(p.other->owner->sceneObject(), "onTriggerExit", kTriggerExitHook, [&](Component& c) { c.onTriggerExit(*p.trigger->owner); });
         }
     m_leaving.resize(first);
 }
@@ -436,7 +448,7 @@ void PhysicsWorld::syncPose(ColliderBody& b, bool fixed, float dt) {
             }
             m_world->updateSingleAabb(b.object.get());
             b.movedThisStep = true;
-            b.mover = true;
+            markMover(b);
             b.changedStep = m_step;
         }
     }
@@ -474,6 +486,7 @@ bool PhysicsWorld::syncFields(ColliderBody& b) {
         b.transformVersion = 0;  // the offset may have changed
         poseChanged(b);
         b.changedStep = m_step;
+        stillChanged();
     }
     if (b.owner->isTrigger != b.trigger) {
         dropPairs(b, true);
@@ -484,6 +497,27 @@ bool PhysicsWorld::syncFields(ColliderBody& b) {
     }
     if (b.rigidbody) syncRigidbody(b);
     return true;
+}
+
+// True when nothing the shape is made from changed since it was last checked, for the
+// colliders that never moved (a moving one's transform changes anyway) and carry no body.
+bool PhysicsWorld::fieldsUnchanged(const ColliderBody& b) const {
+    if (!b.fieldsKnown || b.mover || b.rigidbody) return false;
+    const Collider& c = *b.owner;
+    if (c.transform().version() != b.fieldsVersion || c.isTrigger != b.trigger || !sameBits(c.center, b.fieldsCenter))
+        return false;
+    const ShapeFields now = c.shapeFields();
+    for (int i = 0; i < 4; ++i)
+        if (!sameBits(now.values[i], b.fields.values[i])) return false;
+    return now.source == b.fields.source && now.sourceVersion == b.fields.sourceVersion;
+}
+
+void PhysicsWorld::noteFields(ColliderBody& b) {
+    const Collider& c = *b.owner;
+    b.fieldsVersion = c.transform().version();
+    b.fieldsCenter = c.center;
+    b.fields = c.shapeFields();
+    b.fieldsKnown = true;
 }
 
 void PhysicsWorld::syncRigidbody(ColliderBody& b) {
@@ -556,11 +590,15 @@ void PhysicsWorld::syncAll(bool fixed, float dt) {
     m_syncList.assign(m_bodies.begin(), m_bodies.end());
     for (ColliderBody* b : m_syncList) {
         if (!b->inWorld) continue;
-        if (fixed && !syncFields(*b)) {
-            makeWait(*b);
-            continue;
+        if (fixed && !fieldsUnchanged(*b)) {
+            if (!syncFields(*b)) {
+                makeWait(*b);
+                continue;
+            }
+            noteFields(*b);
         }
-        syncPose(*b, fixed, dt);
+        // A collider that never moved and whose transform is as it was has nothing to take.
+        if (b->mover || b->owner->transform().version() != b->transformVersion) syncPose(*b, fixed, dt);
         if (fixed && b->mover) keepMoving(*b);
     }
 }
@@ -597,6 +635,18 @@ void PhysicsWorld::retryWaiting() {
         } else {
             ++i;
         }
+    }
+}
+
+// A collider that moves once may move again: it leaves the still neighbours of the
+// trigger volumes and is tested against them one by one in every step.
+void PhysicsWorld::markMover(ColliderBody& b) {
+    if (b.mover) return;
+    b.mover = true;
+    stillChanged();
+    if (b.inWorld && !b.listedMover) {
+        b.listedMover = true;
+        m_movers.push_back(&b);
     }
 }
 
@@ -713,12 +763,34 @@ void PhysicsWorld::gatherContacts() {
     std::swap(m_contactKeys, m_contactKeysNext);
 }
 
+// The broadphase boxes that meet a trigger volume's box, as a search of the whole tree
+// would find them: the still colliders from the volume's own list, searched again only
+// when the volume or a still collider changed, and the movers one by one.
+void PhysicsWorld::collectTriggerCandidates(ColliderBody& t, Vec3 aabbMin, Vec3 aabbMax) {
+    if (t.stillNearGeneration != m_stillGeneration || !sameBits(t.stillNearMin, aabbMin) || !sameBits(t.stillNearMax, aabbMax)) {
+        collectCandidates(aabbMin, aabbMax);
+        t.stillNear.clear();
+        for (const btCollisionObject* candidate : m_candidates)
+            if (ColliderBody* o = ColliderBody::of(candidate); o && !o->mover) t.stillNear.push_back(o);
+        t.stillNearGeneration = m_stillGeneration;
+        t.stillNearMin = aabbMin;
+        t.stillNearMax = aabbMax;
+    }
+    m_candidates.clear();
+    for (const ColliderBody* o : t.stillNear) m_candidates.push_back(o->object.get());
+    const btDbvtVolume volume = btDbvtVolume::FromMM(toBt(aabbMin), toBt(aabbMax));
+    for (const ColliderBody* o : m_movers) {
+        const auto* proxy = static_cast<const btDbvtProxy*>(o->object->getBroadphaseHandle());
+        if (proxy && proxy->leaf && Intersect(volume, proxy->leaf->volume)) m_candidates.push_back(o->object.get());
+    }
+}
+
 void PhysicsWorld::gatherTriggers() {
     m_pairsNext.clear();
     for (ColliderBody* t : m_triggers) {
         btVector3 lo, hi;
         t->object->getCollisionShape()->getAabb(t->object->getWorldTransform(), lo, hi);
-        collectCandidates(toVec(lo), toVec(hi));
+        collectTriggerCandidates(*t, toVec(lo), toVec(hi));
         for (const btCollisionObject* candidate : m_candidates) {
             ColliderBody* o = ColliderBody::of(candidate);
             if (!o || o == t || o->trigger || !o->inWorld || &o->owner->sceneObject() == &t->owner->sceneObject()) continue;
@@ -764,12 +836,13 @@ bool PhysicsWorld::pairTouching(uint64_t key) const {
 }
 
 template <class F>
-void PhysicsWorld::deliver(SceneObject& object, const char* hook, F&& call) {
+void PhysicsWorld::deliver(SceneObject& object, const char* hook, unsigned hookBit, F&& call) {
     if (!object.activeInHierarchy() || object.isPendingDestroy()) return;
     const auto& components = object.components();
     for (size_t i = 0; i < components.size(); ++i) {
         Component& c = *components[i];
-        if (!c.isAwake()) continue;
+        // Most objects in a volume (walls, floors, furniture) have nothing that hears it.
+        if (!c.isAwake() || !(c.type().physicsHooks() & hookBit)) continue;
         Scene::guarded(c, hook, [&] { call(c); });
         // A report that deactivates its own object ends its reports.
         if (!object.activeInHierarchy() || object.isPendingDestroy()) return;
@@ -785,25 +858,26 @@ void PhysicsWorld::deliverReports() {
             case ReportKind::Collision: {
                 if (!r.a->inWorld || !r.b->inWorld) break;
                 const Collision toA{&b, &b.sceneObject(), r.relativeVelocity, r.point, r.normalOnB};
-                deliver(a.sceneObject(), "onCollisionEnter", [&](Component& c) { c.onCollisionEnter(toA); });
+                deliver(a.sceneObject(), "onCollisionEnter", kCollisionEnterHook, [&](Component& c) { c.onCollisionEnter(toA); });
                 if (!r.a->inWorld || !r.b->inWorld) break;
                 const Collision toB{&a, &a.sceneObject(), -r.relativeVelocity, r.point, -r.normalOnB};
-                deliver(b.sceneObject(), "onCollisionEnter", [&](Component& c) { c.onCollisionEnter(toB); });
+                deliver(b.sceneObject(), "onCollisionEnter", kCollisionEnterHook, [&](Component& c) { c.onCollisionEnter(toB); });
                 break;
             }
             case ReportKind::Enter:
             case ReportKind::Stay: {
                 const bool enter = r.kind == ReportKind::Enter;
                 const char* hook = enter ? "onTriggerEnter" : "onTriggerStay";
+                const unsigned bit = enter ? kTriggerEnterHook : kTriggerStayHook;
                 if (!pairTouching(r.key)) break;
-                deliver(a.sceneObject(), hook, [&](Component& c) { enter ? c.onTriggerEnter(b) : c.onTriggerStay(b); });
+                deliver(a.sceneObject(), hook, bit, [&](Component& c) { enter ? c.onTriggerEnter(b) : c.onTriggerStay(b); });
                 if (!pairTouching(r.key)) break;
-                deliver(b.sceneObject(), hook, [&](Component& c) { enter ? c.onTriggerEnter(a) : c.onTriggerStay(a); });
+                deliver(b.sceneObject(), hook, bit, [&](Component& c) { enter ? c.onTriggerEnter(a) : c.onTriggerStay(a); });
                 break;
             }
             case ReportKind::Leave:
-                deliver(a.sceneObject(), "onTriggerExit", [&](Component& c) { c.onTriggerExit(b); });
-                deliver(b.sceneObject(), "onTriggerExit", [&](Component& c) { c.onTriggerExit(a); });
+                deliver(a.sceneObject(), "onTriggerExit", kTriggerExitHook, [&](Component& c) { c.onTriggerExit(b); });
+                deliver(b.sceneObject(), "onTriggerExit", kTriggerExitHook, [&](Component& c) { c.onTriggerExit(a); });
                 break;
         }
     }

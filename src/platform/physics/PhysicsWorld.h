@@ -152,11 +152,16 @@ private:
     void syncAll(bool fixed, float dt);
     void syncPose(ColliderBody& b, bool fixed, float dt);
     bool syncFields(ColliderBody& b);
+    bool fieldsUnchanged(const ColliderBody& b) const;
+    void noteFields(ColliderBody& b);
     void syncRigidbody(ColliderBody& b);
     void keepMoving(ColliderBody& b);
     void syncBeforeQuery();
     // The body's transform changed (or its pose must be taken again): before the next query.
     void poseChanged(ColliderBody& b);
+    void markMover(ColliderBody& b);
+    void stillChanged() { ++m_stillGeneration; }
+    void collectTriggerCandidates(ColliderBody& trigger, Vec3 aabbMin, Vec3 aabbMax);
     void unqueuePose(ColliderBody& b);
     void writeBack();
     bool worldPose(ColliderBody& b, const ColliderShape& s, Vec3& position, Quat& rotation);
@@ -168,7 +173,7 @@ private:
     void deliverReports();
     bool pairTouching(uint64_t key) const;
     template <class F>
-    void deliver(SceneObject& object, const char* hook, F&& call);
+    void deliver(SceneObject& object, const char* hook, unsigned hookBit, F&& call);
 
     // Query helpers.
     void collectCandidates(Vec3 aabbMin, Vec3 aabbMax);
@@ -196,6 +201,7 @@ private:
     std::vector<ColliderBody*> m_triggers;  // the trigger volumes among the bodies
     std::vector<ColliderBody*> m_syncList;
     std::vector<ColliderBody*> m_poseQueue;  // transforms changed since the last sync
+    std::vector<ColliderBody*> m_movers;     // in the world and moved at least once, or simulated
     std::vector<TriggerPair> m_pairs;       // tested in the last step, by key
     std::vector<TriggerPair> m_pairsNext;
     std::vector<uint64_t> m_contactKeys;  // touching after the last step, sorted
@@ -209,6 +215,9 @@ private:
 
     uint32_t m_nextSerial = 1;
     uint64_t m_step = 0;
+    // Counts the changes to the colliders that have never moved (entries, exits, shapes):
+    // a trigger's list of still neighbours holds while it stays the same.
+    uint64_t m_stillGeneration = 1;
     float m_lastDt = 1.0f / 60.0f;
     bool m_ending = false;
     unsigned m_warnedQueries = 0;

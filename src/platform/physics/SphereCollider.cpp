@@ -17,6 +17,8 @@ ColliderShape SphereCollider::shape() const {
     return s;
 }
 
+ShapeFields SphereCollider::shapeFields() const { return {{radius, 0, 0, 0}}; }
+
 GLOAM_COMPONENT_BEGIN(SphereCollider)
     t.inherits<Collider>();
     t.field("radius", &SphereCollider::radius, FieldRange::within(0, 1e5));

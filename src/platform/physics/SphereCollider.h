@@ -11,6 +11,7 @@ public:
     float radius = 0.5f;
 
     ColliderShape shape() const override;
+    ShapeFields shapeFields() const override;
 };
 
 }  // namespace gloam

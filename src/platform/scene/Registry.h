@@ -122,6 +122,8 @@ struct ParamInfo {
 
 // The pointer hooks a component type overrides, as bits of ComponentType::pointerHooks().
 enum PointerHook : unsigned { kPointerDownHook = 1u, kDragHook = 2u, kEndDragHook = 4u, kPointerUpHook = 8u };
+// The physics report hooks a component type overrides, as bits of ComponentType::physicsHooks().
+enum PhysicsHook : unsigned { kTriggerEnterHook = 1u, kTriggerStayHook = 2u, kTriggerExitHook = 4u, kCollisionEnterHook = 8u };
 
 struct OperationInfo {
     std::string name;
@@ -153,6 +155,10 @@ public:
     // events to the nearest object whose components handle them.
     unsigned pointerHooks() const { return m_pointerHooks; }
     void setPointerHooks(unsigned hooks) { m_pointerHooks = hooks; }
+    // Which physics report hooks the type overrides (PhysicsHook bits): a report is handed
+    // only to the components that hear it.
+    unsigned physicsHooks() const { return m_physicsHooks; }
+    void setPhysicsHooks(unsigned hooks) { m_physicsHooks = hooks; }
     // The checks across fields of this type and its bases, bases first; the loader runs them
     // once all of a component's values are in.
     void runChecks(Component& c, FieldCheck& check) const;
@@ -170,6 +176,7 @@ private:
     bool m_ticks;
     const ComponentType* m_base = nullptr;
     unsigned m_pointerHooks = 0;
+    unsigned m_physicsHooks = 0;
     std::vector<FieldInfo> m_fields;
     std::vector<OperationInfo> m_operations;
     std::function<void(Component&, FieldCheck&)> m_check;
@@ -381,6 +388,13 @@ private:
                 (std::is_same_v<decltype(&Type::onDrag), PointerHookFn> ? 0u : ::gloam::kDragHook) |   \
                 (std::is_same_v<decltype(&Type::onEndDrag), PointerHookFn> ? 0u : ::gloam::kEndDragHook) | \
                 (std::is_same_v<decltype(&Type::onPointerUp), PointerHookFn> ? 0u : ::gloam::kPointerUpHook)); \
+            using TriggerHookFn = void (::gloam::Component::*)(::gloam::Collider&);               \
+            t->setPhysicsHooks(                                                                   \
+                (std::is_same_v<decltype(&Type::onTriggerEnter), TriggerHookFn> ? 0u : ::gloam::kTriggerEnterHook) | \
+                (std::is_same_v<decltype(&Type::onTriggerStay), TriggerHookFn> ? 0u : ::gloam::kTriggerStayHook) | \
+                (std::is_same_v<decltype(&Type::onTriggerExit), TriggerHookFn> ? 0u : ::gloam::kTriggerExitHook) | \
+                (std::is_same_v<decltype(&Type::onCollisionEnter),                                \
+                                void (::gloam::Component::*)(const ::gloam::Collision&)> ? 0u : ::gloam::kCollisionEnterHook)); \
             ::gloam::TypeBuilder<Type> builder(*t);                                               \
             Type::describe(builder);                                                              \
             ::gloam::Registry::instance().add(*t);                                                \
