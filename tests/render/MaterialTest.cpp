@@ -142,6 +142,26 @@ TEST(TextureGenerators, EveryGeneratorDrawsAStableImageWithDetail) {
               static_cast<size_t>(kMaxTextureSize) * kMaxTextureSize * 4);
 }
 
+// A decal's quad must not show its outline: its image is clear all round the border, at any
+// size and seed, while its middle carries the mark.
+TEST(TextureGenerators, DecalsAreClearAtTheirEdges) {
+    for (TextureGenerator g : {TextureGenerator::Stain, TextureGenerator::Peeling})
+        for (int size : {32, 128})
+            for (uint32_t seed : {1u, 9u}) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(g) << " size " << size << " seed " << seed);
+                const std::vector<uint8_t> image = generateTexture({g, size, seed, {1, 1, 1, 1}});
+                auto alpha = [&](int x, int y) { return image[(static_cast<size_t>(y) * size + x) * 4 + 3]; };
+                int edgeMost = 0, covered = 0;
+                for (int i = 0; i < size; ++i)
+                    edgeMost = std::max({edgeMost, int(alpha(i, 0)), int(alpha(i, size - 1)), int(alpha(0, i)),
+                                         int(alpha(size - 1, i))});
+                for (int y = size / 4; y < size * 3 / 4; ++y)
+                    for (int x = size / 4; x < size * 3 / 4; ++x) covered += alpha(x, y) > 64;
+                EXPECT_EQ(edgeMost, 0);
+                EXPECT_GT(covered, size * size / 40) << "a mark in the middle";
+            }
+}
+
 // Seeds 1 to 10 are ten different pictures, not one motif with other noise: any two of them
 // differ clearly in at least a twentieth of their pixels.
 TEST(TextureGenerators, TenPictureSeedsAreTenDifferentMotifs) {

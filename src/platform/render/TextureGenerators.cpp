@@ -480,6 +480,79 @@ float grimeCover(const Pixel& p) {
     return std::clamp(0.15f + 0.45f * smoothstep(0.35f, 0.8f, blotch) + 0.35f * streak + 0.4f * frame, 0.0f, 0.95f);
 }
 
+// Decals: sheer images laid just off a wall or floor. They fade to nothing short of their
+// edges, so the border of the quad that carries one never shows.
+float decalEdge(const Pixel& p) {
+    const float edge = std::min({p.u, 1.0f - p.u, p.v, 1.0f - p.v});
+    return smoothstep(0.02f, 0.12f, edge);
+}
+
+// How far inside a stain's blotch a point lies: above 0 inside, its ragged edge at 0.
+float stainBlotch(const Pixel& p) {
+    const float warp = fbm(p.u, p.v, 4, 4, p.seed) - 0.5f;
+    const float r = std::hypot(p.u - 0.5f, (p.v - 0.62f) * 1.35f);
+    return 0.27f - r - 0.22f * warp;
+}
+
+// The drips run down from the blotch: a few thin trails of uneven length, each ending in a
+// bead a little wider than itself.
+float stainDrips(const Pixel& p) {
+    constexpr int kDrips = 5;
+    const float size = static_cast<float>(p.size);
+    float drip = 0;
+    for (int k = 0; k < kDrips; ++k) {
+        const float x = 0.3f + 0.4f * hashf(k, 1, p.seed);
+        const float width = 0.008f + 0.012f * hashf(k, 2, p.seed);
+        const float end = 0.14f + 0.3f * hashf(k, 3, p.seed);
+        const float wobble = 0.01f * std::sin(p.v * 40.0f + static_cast<float>(k));
+        const float across = std::abs(p.u - x - wobble);
+        const float trail = (1.0f - smoothstep(width, width + 1.5f / size, across)) *
+                            smoothstep(end, end + 0.02f, p.v) * (1.0f - smoothstep(0.5f, 0.6f, p.v));
+        const float bead = 1.0f - smoothstep(width * 1.6f, width * 1.6f + 1.5f / size, std::hypot(across, p.v - end - 0.01f));
+        drip = std::max({drip, trail * (0.5f + 0.5f * hashf(k, 4, p.seed)), bead});
+    }
+    return drip;
+}
+
+// Water, rust or worse run down a wall: brown, darkest at the tide line round the blotch.
+Vec3 stain(const Pixel& p) {
+    const float inside = stainBlotch(p);
+    const float tide = 1.0f - smoothstep(0.0f, 0.05f, std::abs(inside - 0.01f));
+    const float mottle = fbm(p.u, p.v, 16, 3, p.seed + 13);
+    return mix(Vec3(0.42f, 0.3f, 0.18f), Vec3(0.2f, 0.13f, 0.07f), std::clamp(0.35f * mottle + 0.8f * tide, 0.0f, 1.0f));
+}
+
+float stainCover(const Pixel& p) {
+    const float blotch = smoothstep(-0.01f, 0.03f, stainBlotch(p));
+    const float density = 0.45f + 0.5f * fbm(p.u, p.v, 8, 4, p.seed + 17);
+    return std::max(blotch * density, stainDrips(p) * 0.75f) * decalEdge(p);
+}
+
+// Peeling paint: islands where the paint has lifted off to the bare plaster, each ringed by
+// a dark line (the shadow under the lifted edge) and a pale curl of paint outside it.
+float peelLevel(const Pixel& p) {
+    const float spread = std::hypot(p.u - 0.5f, p.v - 0.5f) + 0.3f * (fbm(p.u, p.v, 3, 3, p.seed + 2) - 0.5f);
+    return 0.6f * fbm(p.u, p.v, 6, 5, p.seed) + 0.55f * (1.0f - smoothstep(0.2f, 0.48f, spread));
+}
+
+constexpr float kPeeled = 0.66f;
+
+Vec3 peeling(const Pixel& p) {
+    const float level = peelLevel(p);
+    const Vec3 plasterBare = mix(Vec3(0.5f, 0.45f, 0.37f), Vec3(0.62f, 0.58f, 0.5f), fbm(p.u, p.v, 32, 3, p.seed + 5));
+    const Vec3 curl(0.74f, 0.76f, 0.7f);
+    const Vec3 shadow(0.08f, 0.07f, 0.06f);
+    const float rim = 1.0f - smoothstep(0.0f, 0.018f, std::abs(level - kPeeled));
+    const Vec3 base = level > kPeeled ? plasterBare : curl;
+    return mix(base, shadow, rim * 0.85f);
+}
+
+float peelingCover(const Pixel& p) {
+    const float level = peelLevel(p);
+    const float lifted = smoothstep(kPeeled - 0.05f, kPeeled - 0.03f, level);
+    return lifted * decalEdge(p);
+}
+
 uint8_t toByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
 
 const EnumName kGeneratorNames[] = {
@@ -496,6 +569,8 @@ const EnumName kGeneratorNames[] = {
     {"dust", static_cast<int>(TextureGenerator::Dust)},
     {"cobweb", static_cast<int>(TextureGenerator::Cobweb)},
     {"grime", static_cast<int>(TextureGenerator::Grime)},
+    {"stain", static_cast<int>(TextureGenerator::Stain)},
+    {"peeling", static_cast<int>(TextureGenerator::Peeling)},
 };
 
 }  // namespace
@@ -519,6 +594,8 @@ std::vector<uint8_t> generateTexture(const TextureRecipe& recipe) {
         case TextureGenerator::Dust: shade = paleGrey, cover = dustCover; break;
         case TextureGenerator::Cobweb: shade = paleGrey, cover = cobwebCover; break;
         case TextureGenerator::Grime: shade = grime, cover = grimeCover; break;
+        case TextureGenerator::Stain: shade = stain, cover = stainCover; break;
+        case TextureGenerator::Peeling: shade = peeling, cover = peelingCover; break;
     }
     const Vec3 tint(recipe.tint.r, recipe.tint.g, recipe.tint.b);
     const float inv = 1.0f / static_cast<float>(n);

@@ -14,10 +14,13 @@ namespace gloam {
 
 struct EnumName;
 
-// Dust, Cobweb and Grime are sheer: their alpha says how much of the surface is there, for
-// blended materials (motes in a lamp's light, a web across a corner, the film on a window).
+// Dust, Cobweb, Grime, Stain and Peeling are sheer: their alpha says how much of the surface
+// is there, for blended materials (motes in a lamp's light, a web across a corner, the film
+// on a window). Stain and Peeling are decals, clear all round their edges: a mark run down a
+// wall, paint lifting off it.
 enum class TextureGenerator {
-    Flat, Noise, Plaster, Brick, WoodFloor, ConcreteFloor, Tiles, Ceiling, Picture, Icon, Dust, Cobweb, Grime
+    Flat, Noise, Plaster, Brick, WoodFloor, ConcreteFloor, Tiles, Ceiling, Picture, Icon, Dust, Cobweb, Grime,
+    Stain, Peeling
 };
 
 struct TextureRecipe {
