@@ -357,51 +357,51 @@ int mirroredBone(const Skeleton& skeleton, int bone) {
     return other >= 0 ? other : bone;
 }
 
-void build(const Spec& spec, Mesh& out) {
-    if (!spec.skeleton) return;
+void build(const Figure& body, Mesh& out) {
+    if (!body.skeleton) return;
     Mesh made(out.name());
-    made.skeleton = spec.skeleton;
-    for (const Part& part : spec.parts) {
+    made.skeleton = body.skeleton;
+    for (const Part& part : body.parts) {
         Mesh one(out.name());
-        one.skeleton = spec.skeleton;
+        one.skeleton = body.skeleton;
         buildPart(part, one);
         meshgen::append(made, one, Mat4(1.0f));
         if (part.mirror) {
             const size_t from = made.positions.size();
             meshgen::append(made, one, kMirror);
-            remapBones(made, from, *spec.skeleton);
+            remapBones(made, from, *body.skeleton);
         }
     }
-    for (const Copies& c : spec.copies) {
+    for (const Copies& c : body.copies) {
         if (!c.mesh) continue;
         for (int side = 0; side < (c.mirror ? 2 : 1); ++side)
             for (const Mat4& placement : c.placements) {
                 const size_t from = made.positions.size();
                 meshgen::append(made, *c.mesh, side == 0 ? placement : kMirror * placement);
-                const int bone = side == 0 ? c.bone : mirroredBone(*spec.skeleton, c.bone);
+                const int bone = side == 0 ? c.bone : mirroredBone(*body.skeleton, c.bone);
                 made.joints.resize(made.positions.size(), glm::u8vec4(static_cast<uint8_t>(bone), 0, 0, 0));
                 made.weights.resize(made.positions.size(), Vec4(1, 0, 0, 0));
                 for (size_t v = from; v < made.positions.size(); ++v) made.joints[v] = glm::u8vec4(static_cast<uint8_t>(bone), 0, 0, 0);
             }
     }
-    made.skeleton = spec.skeleton;
-    if (spec.subdivide > 0) meshgen::subdivide(made, spec.subdivide);
-    if (!spec.dents.empty()) {
+    made.skeleton = body.skeleton;
+    if (body.subdivide > 0) meshgen::subdivide(made, body.subdivide);
+    if (!body.dents.empty()) {
         meshgen::displace(made, [&](Vec3 p, Vec3) {
             float offset = 0;
-            for (const Dent& d : spec.dents) {
+            for (const Dent& d : body.dents) {
                 const float x = glm::length(p - d.at) / std::max(d.radius, 1e-4f);
                 if (x < 1) offset -= d.depth * (1 - x * x) * (1 - x * x);
             }
             return offset;
         });
     }
-    if (spec.roughen) meshgen::displace(made, spec.noise);
+    if (body.roughen) meshgen::displace(made, body.noise);
     meshgen::smoothNormals(made, 180.0f);
     meshgen::append(out, made, Mat4(1.0f));
-    out.skeleton = spec.skeleton;
+    out.skeleton = body.skeleton;
     const Mesh::Bounds rest = out.bounds();
-    out.poseBounds = {rest.min - Vec3(spec.poseMargin), rest.max + Vec3(spec.poseMargin)};
+    out.poseBounds = {rest.min - Vec3(body.poseMargin), rest.max + Vec3(body.poseMargin)};
     out.hasPoseBounds = true;
 }
 
@@ -417,15 +417,15 @@ bool build(const DocNode& n, LoadContext& ctx, Mesh& out) {
             k != "poseMargin")
             ctx.error(*key, "a figure has no key '" + k + "' (keys: skeleton, parts, copies, subdivide, dents, noise, poseMargin)");
     }
-    Spec spec;
+    Figure body;
     const DocNode* skeleton = n.get("skeleton");
     std::string skeletonName;
     if (!skeleton || !codec::readString(*skeleton, ctx, skeletonName)) {
         ctx.error(skeleton ? *skeleton : n, "a figure needs the skeleton it is modelled on");
         return false;
     }
-    spec.skeleton = ctx.assets().find<Skeleton>(skeletonName);
-    if (!spec.skeleton) {
+    body.skeleton = ctx.assets().find<Skeleton>(skeletonName);
+    if (!body.skeleton) {
         ctx.error(*skeleton, "no skeleton named '" + skeletonName + "' (declare it in a skeletons: section above)");
         return false;
     }
@@ -434,7 +434,7 @@ bool build(const DocNode& n, LoadContext& ctx, Mesh& out) {
         else
             for (size_t i = 0; i < parts->size(); ++i) {
                 Part part;
-                if (readPart((*parts)[i], ctx, *spec.skeleton, part)) spec.parts.push_back(std::move(part));
+                if (readPart((*parts)[i], ctx, *body.skeleton, part)) body.parts.push_back(std::move(part));
             }
     }
     if (const DocNode* copies = n.get("copies")) {
@@ -442,18 +442,18 @@ bool build(const DocNode& n, LoadContext& ctx, Mesh& out) {
         else
             for (size_t i = 0; i < copies->size(); ++i) {
                 Copies c;
-                if (readCopies((*copies)[i], ctx, *spec.skeleton, c)) spec.copies.push_back(std::move(c));
+                if (readCopies((*copies)[i], ctx, *body.skeleton, c)) body.copies.push_back(std::move(c));
             }
     }
-    if (spec.parts.empty() && spec.copies.empty() && ctx.errors().size() == errorsBefore) {
+    if (body.parts.empty() && body.copies.empty() && ctx.errors().size() == errorsBefore) {
         ctx.error(n, "a figure needs parts or copies");
         return false;
     }
     if (const DocNode* v = n.get("subdivide")) {
-        if (codec::readInt(*v, ctx, spec.subdivide) && (spec.subdivide < 0 || spec.subdivide > 3))
+        if (codec::readInt(*v, ctx, body.subdivide) && (body.subdivide < 0 || body.subdivide > 3))
             ctx.error(*v, "a figure subdivides 0..3 times");
     }
-    if (const DocNode* v = n.get("poseMargin")) codec::readFloat(*v, ctx, spec.poseMargin);
+    if (const DocNode* v = n.get("poseMargin")) codec::readFloat(*v, ctx, body.poseMargin);
     if (const DocNode* dents = n.get("dents")) {
         if (!dents->isSequence()) ctx.error(*dents, "expected dents as a list of {at, radius, depth}");
         else
@@ -467,33 +467,33 @@ bool build(const DocNode& n, LoadContext& ctx, Mesh& out) {
                 }
                 if (const DocNode* r = d.get("radius")) codec::readFloat(*r, ctx, dent.radius);
                 if (const DocNode* dp = d.get("depth")) codec::readFloat(*dp, ctx, dent.depth);
-                spec.dents.push_back(dent);
+                body.dents.push_back(dent);
             }
     }
     if (const DocNode* v = n.get("noise")) {
         const DocNode* a = v->isMap() ? v->get("amplitude") : nullptr;
         if (!a) ctx.error(*v, "noise is {amplitude, frequency, octaves, seed}");
         else {
-            spec.roughen = true;
-            codec::readFloat(*a, ctx, spec.noise.amplitude);
-            if (const DocNode* f = v->get("frequency")) codec::readFloat(*f, ctx, spec.noise.frequency);
-            if (const DocNode* o = v->get("octaves")) codec::readInt(*o, ctx, spec.noise.octaves);
-            if (const DocNode* s = v->get("seed")) codec::readInt(*s, ctx, spec.noise.seed);
+            body.roughen = true;
+            codec::readFloat(*a, ctx, body.noise.amplitude);
+            if (const DocNode* f = v->get("frequency")) codec::readFloat(*f, ctx, body.noise.frequency);
+            if (const DocNode* o = v->get("octaves")) codec::readInt(*o, ctx, body.noise.octaves);
+            if (const DocNode* s = v->get("seed")) codec::readInt(*s, ctx, body.noise.seed);
         }
     }
     if (ctx.errors().size() != errorsBefore) return false;
     // About two triangles per outline point and section (joints add three sections each),
     // four times over per level: refuse what would not fit in memory before making it.
     size_t estimate = 0;
-    for (const Part& part : spec.parts)
+    for (const Part& part : body.parts)
         estimate += (part.sections.size() + 3 * part.path.size() + 2) * part.outline.size() * 2 * (part.mirror ? 2 : 1);
-    for (const Copies& c : spec.copies) estimate += c.mesh->triangleCount() * c.placements.size() * (c.mirror ? 2 : 1);
-    if (estimate << (2 * spec.subdivide) > kMaxFigureTriangles) {
-        ctx.error(n, "this figure would have about " + std::to_string(estimate << (2 * spec.subdivide)) +
+    for (const Copies& c : body.copies) estimate += c.mesh->triangleCount() * c.placements.size() * (c.mirror ? 2 : 1);
+    if (estimate << (2 * body.subdivide) > kMaxFigureTriangles) {
+        ctx.error(n, "this figure would have about " + std::to_string(estimate << (2 * body.subdivide)) +
                          " triangles, more than " + std::to_string(kMaxFigureTriangles) + "; subdivide it less");
         return false;
     }
-    build(spec, out);
+    build(body, out);
     return true;
 }
 

@@ -79,7 +79,7 @@ struct Dent {
     float depth = 0.02f;
 };
 
-struct Spec {
+struct Figure {
     const Skeleton* skeleton = nullptr;
     std::vector<Part> parts;
     std::vector<Copies> copies;
@@ -91,7 +91,7 @@ struct Spec {
 };
 
 // The figure's mesh in skeleton space (appended to `out`, which takes the skeleton).
-void build(const Spec& spec, Mesh& out);
+void build(const Figure& body, Mesh& out);
 // Reads a `figure:` declaration and builds it; false after reporting through the context.
 bool build(const DocNode& declaration, LoadContext& ctx, Mesh& out);
 
