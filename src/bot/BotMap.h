@@ -33,6 +33,9 @@ public:
     // Any way away from a monster too near for a hiding place: a place whose path starts
     // away from it and keeps a step clear of it, the farthest from it preferred.
     bool escapePlace(Vec3 from, Vec3 danger, Vec3& place, std::vector<Vec3>& path) const;
+    // The last way out, when no other is left: the way that keeps farthest from the monster
+    // as it goes, whichever way it starts, and then ends farthest from it.
+    bool farthestFrom(Vec3 from, Vec3 danger, Vec3& place, std::vector<Vec3>& path) const;
     // A whole path; false when there is none.
     bool pathTo(Vec3 from, Vec3 to, std::vector<Vec3>& path) const;
     // A place to hide from a monster at `danger`: one with a whole path that keeps away from
@@ -40,6 +43,11 @@ public:
     // would, and with more floor beyond it (no dead end the map knows). False when none.
     bool hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& hidden, Vec3& place,
                    std::vector<Vec3>& path) const;
+    // How far the floor goes from `from` along `direction` (unit, flat), up to `reach`.
+    float openFloor(Vec3 from, Vec3 direction, float reach) const;
+    // Whether every way on from `p` to floor farther off runs along `theirs`, the monster's
+    // way from `danger` to p: a room with one door and the monster coming through it.
+    bool trapped(Vec3 p, const std::vector<Vec3>& theirs, Vec3 danger) const;
     // The walkable point nearest `point` within `reach`.
     bool standPoint(Vec3 point, float reach, Vec3& out) const;
 
@@ -53,8 +61,6 @@ private:
     static float pathLength(Vec3 from, const std::vector<Vec3>& path);
     // How many places near `p` lie farther from `danger` than `p` does: few means a dead end.
     int placesBeyond(Vec3 p, Vec3 danger) const;
-    // Whether every way from `p` to places farther off leaves the way it came in from `wayIn`.
-    bool deadEnd(Vec3 p, Vec3 wayIn) const;
 
     struct Place {
         Vec3 position{0.0f};
