@@ -22,6 +22,7 @@ constexpr double kStuckAfter = 2.5;    // seconds without half a metre of progre
 constexpr double kStuckMemory = 60.0;  // seconds a spot it got stuck at is remembered
 constexpr float kStuckRadius = 2.0f;
 constexpr int kStuckTimes = 3;          // stuck this often at one spot, it goes other ways for a while
+constexpr float kGiveUpRadius = 10.0f;  // metres round a place it could not get to that it gives up with it
 constexpr double kGiveUpGoal = 25.0;   // seconds on one goal before trying another
 constexpr int kMaxTaps = 4;
 constexpr double kFleeMemory = 1.5;    // seconds a monster out of sight still sets the way to flee
@@ -491,6 +492,13 @@ void Bot::followPath(Input& input, const Camera& camera, Vec3 feet) {
         noteStuck(feet);
         if (m_goal == Goal::Take || m_goal == Goal::Exit || m_goal == Goal::UseKey || m_goal == Goal::TryDoor)
             markFailure();
+        // Stuck here again and again, tapping the door has not helped: the floor it was
+        // making for is given up for this round, and it goes on elsewhere.
+        if (stuckSpot(feet)) {
+            m_map.markVisited(m_destination, kGiveUpRadius);
+            m_goal = Goal::Idle;
+            return;
+        }
         for (Known& k : m_known)
             if (isDoor(k.kind) && k.taps < kMaxTaps && glm::distance(k.position, feet) < 3.0f) {
                 setGoal(Goal::TryDoor, &k, feet, {});
@@ -593,7 +601,6 @@ void Bot::feed(Runtime& runtime) {
     }
     Camera* camera = mainCamera(*scene);
     if (!camera) return;
-
     Vec3 feet;
     if (!m_map.standPoint(camera->transform().position() - Vec3(0, 1.0f, 0), 2.0f, feet)) return;
     // It keeps its eyes open while it waits to see what a gesture did: a monster coming

@@ -40,9 +40,9 @@ bool BotMap::learn(NavigationWorld& navigation) {
     return !m_places.empty();
 }
 
-void BotMap::markVisited(Vec3 at) {
+void BotMap::markVisited(Vec3 at, float radius) {
     for (Place& p : m_places)
-        if (flatDistance(p.position, at) < kSeenRadius && std::abs(p.position.y - at.y) < 1.5f) p.visited = true;
+        if (flatDistance(p.position, at) < radius && std::abs(p.position.y - at.y) < 1.5f) p.visited = true;
 }
 
 void BotMap::markSeen(Vec3 eye, float reach, const std::function<bool(Vec3)>& visible) {
@@ -186,8 +186,9 @@ bool BotMap::hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& 
         const Place& p = m_places[i];
         const float d = flatDistance(p.position, from);
         if (d < 3.0f || d > 24.0f || p.unreachable || std::abs(p.position.y - from.y) > 1.5f) continue;
+        // Away from it, or across its way (in the open, round it beats a room it comes to).
         const float gain = flatDistance(p.position, danger) - near;
-        if (gain < 1.0f) continue;
+        if (gain < -1.0f) continue;
         order.push_back({-(gain - 0.2f * d), i});
     }
     std::sort(order.begin(), order.end());
@@ -196,6 +197,7 @@ bool BotMap::hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& 
     const Vec3 ahead = danger + (glm::length(toBot) > 1e-3f ? glm::normalize(toBot) : Vec3(0.0f)) * std::min(3.0f, near * 0.5f);
     const float clearance = std::min(2.5f, near * 0.8f);
     float best = std::numeric_limits<float>::lowest();
+    bool bestCornered = false;
     std::vector<Vec3> candidate, theirs;
     int tried = 0;
     for (const auto& [guess, i] : order) {
@@ -218,23 +220,27 @@ bool BotMap::hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& 
                             0.5f * flatDistance(p, danger) - 0.2f * mine + (beyond >= 3 ? 10.0f : beyond * 2.0f);
         if (score > best) {
             best = score;
+            bestCornered = cornered;
             place = p;
             path = candidate;
         }
     }
-    return best > std::numeric_limits<float>::lowest();
+    // A room the monster comes to is no hiding place: better any other way away from it.
+    return best > std::numeric_limits<float>::lowest() && !bestCornered;
 }
 
 bool BotMap::escapePlace(Vec3 from, Vec3 danger, Vec3& place, std::vector<Vec3>& path) const {
     const Vec3 away = glm::normalize(Vec3(from.x - danger.x, 0, from.z - danger.z) + Vec3(1e-4f, 0, 0));
     float best = -1;
-    std::vector<Vec3> candidate;
+    std::vector<Vec3> candidate, theirs;
     for (const Place& p : m_places) {
         const float d = flatDistance(p.position, from);
         if (d < 2.0f || d > 12.0f || std::abs(p.position.y - from.y) > 1.5f) continue;
         const float score = flatDistance(p.position, danger);
         if (score <= best || score < flatDistance(from, danger) + 1.0f) continue;
         if (!pathTo(from, p.position, candidate) || passesNear(from, candidate, danger, 1.2f)) continue;
+        if (m_navigation->findPath(danger, p.position, theirs) == NavPathStatus::Complete && trapped(p.position, theirs, danger))
+            continue;
         // The first leg leads away, not past the monster.
         const Vec3 first = candidate.size() > 1 ? candidate[1] : candidate[0];
         const Vec3 leg = Vec3(first.x - from.x, 0, first.z - from.z);

@@ -21,7 +21,8 @@ public:
     bool learn(NavigationWorld& navigation);
     bool learned() const { return !m_places.empty(); }
 
-    void markVisited(Vec3 at);
+    // The places within `radius` of `at` count as been to.
+    void markVisited(Vec3 at, float radius = kSeenRadius);
     // Marks the places within `reach` of `eye` that `visible` says the bot can see now: a
     // room looked over is explored without walking every corner of it.
     void markSeen(Vec3 eye, float reach, const std::function<bool(Vec3)>& visible);
@@ -31,7 +32,8 @@ public:
     // `avoid` refuses; false when none.
     bool nextPlace(Vec3 from, Vec3& place, std::vector<Vec3>& path, const std::function<bool(Vec3)>& avoid);
     // Any way away from a monster too near for a hiding place: a place whose path starts
-    // away from it and keeps a step clear of it, the farthest from it preferred.
+    // away from it and keeps a step clear of it, not into a room it comes to, the farthest
+    // from it preferred.
     bool escapePlace(Vec3 from, Vec3 danger, Vec3& place, std::vector<Vec3>& path) const;
     // The last way out, when no other is left: the way that keeps farthest from the monster
     // as it goes, whichever way it starts, and then ends farthest from it.
@@ -40,7 +42,8 @@ public:
     bool pathTo(Vec3 from, Vec3 to, std::vector<Vec3>& path) const;
     // A place to hide from a monster at `danger`: one with a whole path that keeps away from
     // it, that `hidden` says it cannot see, that the bot reaches well before the monster
-    // would, and with more floor beyond it (no dead end the map knows). False when none.
+    // would, and with more floor beyond it; false when none, or when the best of them is a
+    // room whose one way out the monster comes by.
     bool hidePlace(Vec3 from, Vec3 danger, const std::function<bool(Vec3)>& hidden, Vec3& place,
                    std::vector<Vec3>& path) const;
     // How far the floor goes from `from` along `direction` (unit, flat), up to `reach`.
