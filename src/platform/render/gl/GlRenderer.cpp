@@ -68,12 +68,15 @@ bool Renderer::init(float dpiScale) {
     m_post = std::make_unique<Program>();
     if (!m_post->build("image effect", shaders::kFullScreenVertex, shaders::kPostFragment)) return false;
     m_skin = std::make_unique<SkinBinding>();
-    for (int shadowed = 0; shadowed < 2; ++shadowed) {
-        Surface& surface = m_surfaces[static_cast<size_t>(shadowed)];
+    constexpr const char* kNames[] = {"surface", "shadowed surface", "glow surface"};
+    for (size_t k = 0; k < m_surfaces.size(); ++k) {
+        const auto variant = static_cast<shaders::SurfaceVariant>(k);
+        const bool shadowed = variant == shaders::SurfaceVariant::Shadowed;
+        const bool lit = variant != shaders::SurfaceVariant::Unlit;
+        Surface& surface = m_surfaces[k];
         surface.program = std::make_unique<Program>();
-        const std::string fragment = shaders::surfaceFragment(shadowed != 0);
-        if (!surface.program->build(shadowed ? "shadowed surface" : "surface", shaders::kSurfaceVertex, fragment.c_str()))
-            return false;
+        const std::string fragment = shaders::surfaceFragment(variant);
+        if (!surface.program->build(kNames[k], shaders::kSurfaceVertex, fragment.c_str())) return false;
         const Program& s = *surface.program;
         surface.u = {s.uniform("uModel"),       s.uniform("uNormalMatrix"), s.uniform("uViewProjection"),
                      s.uniform("uTiling"),      s.uniform("uLightCounts"),  s.uniform("uLightIndex"),
@@ -81,20 +84,20 @@ bool Renderer::init(float dpiScale) {
                      s.uniform("uAmbient"),     s.uniform("uFogColor"),     s.uniform("uFogDensity"),
                      s.uniform("uCameraPosition"), s.uniform("uInverseGamma"), s.uniform("uShadowMaps"),
                      s.uniform("uShadowTaps"),  s.uniform("uShadowSpread"), s.uniform("uBlendMode")};
-        const GLuint block = glGetUniformBlockIndex(s.id(), "ViewLights");
+        const GLuint block = lit ? glGetUniformBlockIndex(s.id(), "ViewLights") : 0;
         const GLuint shadowBlock = shadowed ? glGetUniformBlockIndex(s.id(), "ShadowImages") : 0;
         if (block == GL_INVALID_INDEX || shadowBlock == GL_INVALID_INDEX) {
             log::error("render", "the surface shader has no light block or no shadow block");
             return false;
         }
-        glUniformBlockBinding(s.id(), block, 0);
-        if (shadowed) {
-            glUniformBlockBinding(s.id(), shadowBlock, ShadowPass::kSlotsBinding);
-            surface.skinned = m_skin->attachProgram(s.id(), "shadowed surface");
-            if (surface.skinned < 0) return false;
-        } else {
+        if (lit) glUniformBlockBinding(s.id(), block, 0);
+        if (shadowed) glUniformBlockBinding(s.id(), shadowBlock, ShadowPass::kSlotsBinding);
+        if (variant == shaders::SurfaceVariant::Lit) {
             if (!m_skin->init(s.id())) return false;
             surface.skinned = s.uniform("uSkinned");
+        } else {
+            surface.skinned = m_skin->attachProgram(s.id(), kNames[k]);
+            if (surface.skinned < 0) return false;
         }
     }
     m_shadows = std::make_unique<ShadowPass>();
@@ -425,7 +428,9 @@ void Renderer::drawSorted(std::span<const SortEntry> entries) {
             blend == BlendMode::Additive ? 0 : chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject);
         int kinds[kLightKinds];
         groupByKind(chosen, count, kinds);
-        const size_t variant = kinds[1] + kinds[3] > 0 ? 1 : 0;
+        const auto variant = static_cast<size_t>(blend == BlendMode::Additive ? shaders::SurfaceVariant::Unlit
+                                                 : kinds[1] + kinds[3] > 0  ? shaders::SurfaceVariant::Shadowed
+                                                                            : shaders::SurfaceVariant::Lit);
         if (variant != m_surfaceInUse) {
             m_surfaces[variant].program->use();
             m_surfaceInUse = variant;

@@ -54,6 +54,8 @@ void main() {
 //
 // uBlendMode: 0 opaque, 1 alpha (lit, covering by its alpha; an opaque material's colour
 // alpha is 1), 2 additive (unlit: colour and emission, fading edge-on and into black fog).
+// The additive glows are drawn with the variant built with UNLIT, which has no light loops
+// at all: even empty, each loop would cost a software rasteriser one pass of its body.
 const char* const kSurfaceFragmentBody = R"(
 struct LightData {
     vec4 positionRange;   // xyz position, w 1 / range
@@ -157,6 +159,7 @@ void main() {
     float eyeDistance = length(toEye);
     vec3 v = toEye / max(eyeDistance, 1e-4);
     vec3 lit = uAmbient * albedo.rgb;
+#ifndef UNLIT
     int i = 0;
     int end = uLightCounts[0];
     for (; i < end; ++i) lit += pointLight(uLights[uLightIndex[i]], albedo.rgb, n, v);
@@ -185,6 +188,7 @@ void main() {
         float diffuse = max(dot(n, l), 0.0);
         lit += (albedo.rgb + highlight(n, l, v)) * diffuse * light.color.rgb;
     }
+#endif
     lit += uEmission;
     bool additive = uBlendMode == 2;
     if (additive) lit = albedo.rgb + uEmission;
@@ -197,8 +201,11 @@ void main() {
 }
 )";
 
-std::string surfaceFragment(bool shadows) {
-    return std::string("#version 330 core\n") + (shadows ? "#define SHADOWS 1\n" : "") + kSurfaceFragmentBody;
+std::string surfaceFragment(SurfaceVariant variant) {
+    const char* defines = variant == SurfaceVariant::Shadowed ? "#define SHADOWS 1\n"
+                          : variant == SurfaceVariant::Unlit  ? "#define UNLIT 1\n"
+                                                              : "";
+    return std::string("#version 330 core\n") + defines + kSurfaceFragmentBody;
 }
 
 // The depth images of shadowed lights need only the depth the vertex stage gives.

@@ -10,9 +10,11 @@ inline constexpr int kLightsPerObject = 8;
 inline constexpr int kMaxViewLights = 128;
 
 extern const char* const kSurfaceVertex;
-// The surface program's fragment stage; with `shadows`, the variant that also shades
-// shadowed lights through their depth images (Shaders.cpp).
-std::string surfaceFragment(bool shadows);
+// The surface program's fragment stage in three variants: lit by the object's lights,
+// lit and also shading shadowed lights through their depth images, and unlit for the
+// additive glows (Shaders.cpp).
+enum class SurfaceVariant { Lit = 0, Shadowed = 1, Unlit = 2 };
+std::string surfaceFragment(SurfaceVariant variant);
 extern const char* const kDepthFragment;
 extern const char* const kFullScreenVertex;
 extern const char* const kPostFragment;
