@@ -68,7 +68,7 @@ bool Renderer::init(float dpiScale) {
     m_post = std::make_unique<Program>();
     if (!m_post->build("image effect", shaders::kFullScreenVertex, shaders::kPostFragment)) return false;
     m_skin = std::make_unique<SkinBinding>();
-    constexpr const char* kNames[] = {"surface", "shadowed surface", "glow surface"};
+    constexpr const char* kNames[] = {"surface", "shadowed surface", "glow surface", "point-lit surface"};
     for (size_t k = 0; k < m_surfaces.size(); ++k) {
         const auto variant = static_cast<shaders::SurfaceVariant>(k);
         const bool shadowed = variant == shaders::SurfaceVariant::Shadowed;
@@ -389,6 +389,15 @@ bool hidesWhatIsBehind(const MeshRenderer& r) {
 
 constexpr int kOcclusionWidth = 256;
 
+// The cheapest surface program that shades an object with lights of these kinds (point,
+// shadowed point, spot, shadowed spot, directional).
+shaders::SurfaceVariant surfaceVariantFor(BlendMode blend, const int* kinds) {
+    if (blend == BlendMode::Additive) return shaders::SurfaceVariant::Unlit;
+    if (kinds[1] + kinds[3] > 0) return shaders::SurfaceVariant::Shadowed;
+    if (kinds[2] + kinds[4] > 0) return shaders::SurfaceVariant::Lit;
+    return shaders::SurfaceVariant::PointsOnly;
+}
+
 }  // namespace
 
 void Renderer::leaveOutHidden(const Mat4& viewProjection, Vec3 eye, Vec2 viewSize) {
@@ -428,9 +437,7 @@ void Renderer::drawSorted(std::span<const SortEntry> entries) {
             blend == BlendMode::Additive ? 0 : chooseLights(m_viewLights, m_viewSlots, d, chosen, shaders::kLightsPerObject);
         int kinds[kLightKinds];
         groupByKind(chosen, count, kinds);
-        const auto variant = static_cast<size_t>(blend == BlendMode::Additive ? shaders::SurfaceVariant::Unlit
-                                                 : kinds[1] + kinds[3] > 0  ? shaders::SurfaceVariant::Shadowed
-                                                                            : shaders::SurfaceVariant::Lit);
+        const auto variant = static_cast<size_t>(surfaceVariantFor(blend, kinds));
         if (variant != m_surfaceInUse) {
             m_surfaces[variant].program->use();
             m_surfaceInUse = variant;

@@ -149,15 +149,15 @@ private:
             fogColor, fogDensity, cameraPosition;
         GLint inverseGamma, shadowMaps, shadowTaps, shadowSpread, blendMode;
     };
-    // The surface program in three variants (shaders::SurfaceVariant): without shadow
-    // lookups, with them for the objects that a shadowed light reaches, and unlit for the
-    // additive glows (Shaders.cpp says why).
+    // The surface program in four variants (shaders::SurfaceVariant): without shadow
+    // lookups, with them for the objects that a shadowed light reaches, unlit for the
+    // additive glows, and with point lamps only (Shaders.cpp says why).
     struct Surface {
         std::unique_ptr<Program> program;
         SurfaceUniforms u{};
         GLint skinned = -1;  // its skinning switch
     };
-    std::array<Surface, 3> m_surfaces;
+    std::array<Surface, 4> m_surfaces;
     size_t m_surfaceInUse = 0;
     struct PostUniforms {
         GLint scene, source, effects, time, exposure, contrast, saturation, tint, toneMapping, vignette, aberration,

@@ -21,6 +21,9 @@ uniform vec2 uTiling;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
+// Every variant of the surface program, and the depth pass, must put a vertex at the same
+// depth, or coplanar faces drawn by different variants would fight.
+invariant gl_Position;
 void main() {
     vec4 local = vec4(aPosition, 1.0);
     vec3 normal = aNormal;
@@ -55,7 +58,9 @@ void main() {
 // uBlendMode: 0 opaque, 1 alpha (lit, covering by its alpha; an opaque material's colour
 // alpha is 1), 2 additive (unlit: colour and emission, fading edge-on and into black fog).
 // The additive glows are drawn with the variant built with UNLIT, which has no light loops
-// at all: even empty, each loop would cost a software rasteriser one pass of its body.
+// at all: even empty, each loop would cost a software rasteriser one pass of its body. For
+// the same reason an object lit by point lamps alone is drawn with the variant built with
+// POINTS_ONLY, which has only their loop.
 const char* const kSurfaceFragmentBody = R"(
 struct LightData {
     vec4 positionRange;   // xyz position, w 1 / range
@@ -172,6 +177,7 @@ void main() {
         lit += pointLight(light, albedo.rgb, n, v) * unshadowed(image, at);
     }
 #endif
+#ifndef POINTS_ONLY
     end += uLightCounts[2];
     for (; i < end; ++i) lit += spotLight(uLights[uLightIndex[i]], albedo.rgb, n, v);
     end += uLightCounts[3];
@@ -189,6 +195,7 @@ void main() {
         lit += (albedo.rgb + highlight(n, l, v)) * diffuse * light.color.rgb;
     }
 #endif
+#endif
     lit += uEmission;
     bool additive = uBlendMode == 2;
     if (additive) lit = albedo.rgb + uEmission;
@@ -202,9 +209,10 @@ void main() {
 )";
 
 std::string surfaceFragment(SurfaceVariant variant) {
-    const char* defines = variant == SurfaceVariant::Shadowed ? "#define SHADOWS 1\n"
-                          : variant == SurfaceVariant::Unlit  ? "#define UNLIT 1\n"
-                                                              : "";
+    const char* defines = variant == SurfaceVariant::Shadowed     ? "#define SHADOWS 1\n"
+                          : variant == SurfaceVariant::Unlit      ? "#define UNLIT 1\n"
+                          : variant == SurfaceVariant::PointsOnly ? "#define POINTS_ONLY 1\n"
+                                                                  : "";
     return std::string("#version 330 core\n") + defines + kSurfaceFragmentBody;
 }
 
