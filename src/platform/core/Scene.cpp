@@ -85,6 +85,7 @@ void Scene::registerComponent(Component& c) {
 
 void Scene::activateComponent(Component& c) {
     if (c.m_destroyPending) return;
+    m_startsDue = true;
     if (!c.m_awoken) {
         c.m_awoken = true;
         m_unstarted.push_back(&c);
@@ -275,6 +276,9 @@ void Scene::runFixedStep(float dt) {
 }
 
 void Scene::runStarts() {
+    // Nothing woke or came on since the last pass: every component left waiting still waits.
+    if (!m_startsDue) return;
+    m_startsDue = false;
     // A start may enable others or add components: index loop over a list that may grow.
     for (size_t i = 0; i < m_unstarted.size(); ++i) {
         Component* c = m_unstarted[i];

@@ -170,6 +170,9 @@ private:
     std::vector<Component*> m_allComponents;
     std::vector<Component*> m_ticking;     // types that override update, in creation order
     std::vector<Component*> m_unstarted;   // awake but start not yet called
+    // Something may have become ready to start since the last runStarts: a component woke,
+    // was enabled or its object became active. While it stays false the pass is skipped.
+    bool m_startsDue = false;
     std::vector<SceneObject*> m_pendingObjects;
     std::vector<Component*> m_pendingComponents;
     std::vector<std::unique_ptr<SceneService>> m_services;

@@ -56,6 +56,7 @@ Component* SceneObject::addComponent(const ComponentType& type) {
     c->m_object = this;
     for (const FieldInfo& f : type.fields()) f.codec->name(f.address(c.get()), f.name.c_str());
     Component* raw = c.get();
+    m_physicsHooks |= raw->type().physicsHooks();
     m_components.push_back(std::move(c));
     m_scene->registerComponent(*raw);
     if (m_live && m_activeInHierarchy) m_scene->activateComponent(*raw);

@@ -837,11 +837,12 @@ bool PhysicsWorld::pairTouching(uint64_t key) const {
 
 template <class F>
 void PhysicsWorld::deliver(SceneObject& object, const char* hook, unsigned hookBit, F&& call) {
+    // Most objects in a volume (walls, floors, furniture) have nothing that hears it.
+    if (!(object.physicsHooks() & hookBit)) return;
     if (!object.activeInHierarchy() || object.isPendingDestroy()) return;
     const auto& components = object.components();
     for (size_t i = 0; i < components.size(); ++i) {
         Component& c = *components[i];
-        // Most objects in a volume (walls, floors, furniture) have nothing that hears it.
         if (!c.isAwake() || !(c.type().physicsHooks() & hookBit)) continue;
         Scene::guarded(c, hook, [&] { call(c); });
         // A report that deactivates its own object ends its reports.
