@@ -39,8 +39,10 @@ struct ColliderBody {
     uint32_t group = 0;  // colliders of one Rigidbody's hierarchy share a group and never collide
 
     uint64_t transformVersion = 0;  // of the object's transform when the pose was last taken
-    // What the shape was last checked against: the transform's version, center and fields.
-    uint64_t fieldsVersion = 0;
+    // The transform changed since the last step looked at this body (the collider hears of
+    // every change as a follower): until it does, pose and shape need no second look.
+    bool transformTouched = true;
+    // What the shape was last checked against besides the transform: center and fields.
     Vec3 fieldsCenter{0.0f};
     ShapeFields fields;
     bool fieldsKnown = false;

@@ -287,6 +287,7 @@ bool PhysicsWorld::refreshShape(ColliderBody& self) {
     }
     self.changedStep = m_step;
     self.transformVersion = 0;
+    self.transformTouched = true;
     poseChanged(self);
     return true;
 }

@@ -312,6 +312,7 @@ void PhysicsWorld::insert(ColliderBody& b) {
     b.serial = m_nextSerial++;
     b.inWorld = true;
     b.fieldsKnown = false;
+    b.transformTouched = true;
     b.changedStep = m_step;
     m_bodies.push_back(&b);
     if (b.trigger) m_triggers.push_back(&b);
@@ -484,6 +485,7 @@ bool PhysicsWorld::syncFields(ColliderBody& b) {
             m_world->updateSingleAabb(b.object.get());
         }
         b.transformVersion = 0;  // the offset may have changed
+        b.transformTouched = true;
         poseChanged(b);
         b.changedStep = m_step;
         stillChanged();
@@ -502,9 +504,9 @@ bool PhysicsWorld::syncFields(ColliderBody& b) {
 // True when nothing the shape is made from changed since it was last checked, for the
 // colliders that never moved (a moving one's transform changes anyway) and carry no body.
 bool PhysicsWorld::fieldsUnchanged(const ColliderBody& b) const {
-    if (!b.fieldsKnown || b.mover || b.rigidbody) return false;
+    if (!b.fieldsKnown || b.mover || b.rigidbody || b.transformTouched) return false;
     const Collider& c = *b.owner;
-    if (c.transform().version() != b.fieldsVersion || c.isTrigger != b.trigger || !sameBits(c.center, b.fieldsCenter))
+    if (c.isTrigger != b.trigger || !sameBits(c.center, b.fieldsCenter))
         return false;
     const ShapeFields now = c.shapeFields();
     for (int i = 0; i < 4; ++i)
@@ -514,7 +516,6 @@ bool PhysicsWorld::fieldsUnchanged(const ColliderBody& b) const {
 
 void PhysicsWorld::noteFields(ColliderBody& b) {
     const Collider& c = *b.owner;
-    b.fieldsVersion = c.transform().version();
     b.fieldsCenter = c.center;
     b.fields = c.shapeFields();
     b.fieldsKnown = true;
@@ -598,7 +599,9 @@ void PhysicsWorld::syncAll(bool fixed, float dt) {
             noteFields(*b);
         }
         // A collider that never moved and whose transform is as it was has nothing to take.
-        if (b->mover || b->owner->transform().version() != b->transformVersion) syncPose(*b, fixed, dt);
+        if (b->mover || (b->transformTouched && b->owner->transform().version() != b->transformVersion))
+            syncPose(*b, fixed, dt);
+        if (fixed) b->transformTouched = false;
         if (fixed && b->mover) keepMoving(*b);
     }
 }
