@@ -589,7 +589,18 @@ void PhysicsWorld::syncAll(bool fixed, float dt) {
     m_poseQueue.clear();
     // Reports from field edits may add or remove colliders: walk a copy.
     m_syncList.assign(m_bodies.begin(), m_bodies.end());
-    for (ColliderBody* b : m_syncList) {
+    // Most bodies are still and cost only the reading of body and collider: fetched ahead,
+    // the body some places on, its collider nearer.
+    constexpr size_t kBodyAhead = 8, kColliderAhead = 4;
+    const size_t count = m_syncList.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kBodyAhead < count) __builtin_prefetch(m_syncList[i + kBodyAhead]);
+        if (i + kColliderAhead < count) {
+            const char* collider = reinterpret_cast<const char*>(m_syncList[i + kColliderAhead]->owner);
+            __builtin_prefetch(collider);
+            __builtin_prefetch(collider + 64);  // the fields of the shape's own type
+        }
+        ColliderBody* b = m_syncList[i];
         if (!b->inWorld) continue;
         if (fixed && !fieldsUnchanged(*b)) {
             if (!syncFields(*b)) {
