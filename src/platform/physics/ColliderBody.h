@@ -65,7 +65,14 @@ struct ColliderBody {
 
     // A trigger volume's still neighbours: the colliders that have never moved whose boxes
     // met its box when it was last where it is, as of the world's still generation.
-    std::vector<ColliderBody*> stillNear;
+    // Each with its pair key and the step it last changed in: neither changes while the
+    // still generation stands (a still collider that changes leaves it).
+    struct StillNeighbour {
+        ColliderBody* body;
+        uint64_t key;
+        uint64_t changedStep;
+    };
+    std::vector<StillNeighbour> stillNear;
     Vec3 stillNearMin{0.0f}, stillNearMax{0.0f};
     uint64_t stillNearGeneration = 0;
 

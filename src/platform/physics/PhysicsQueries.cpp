@@ -286,6 +286,7 @@ bool PhysicsWorld::refreshShape(ColliderBody& self) {
         addToBullet(self);
     }
     self.changedStep = m_step;
+    if (!self.mover) stillChanged();  // the trigger volumes' lists hold its changed step
     self.transformVersion = 0;
     self.transformTouched = true;
     poseChanged(self);

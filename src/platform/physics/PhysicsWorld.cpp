@@ -777,26 +777,38 @@ void PhysicsWorld::gatherContacts() {
     std::swap(m_contactKeys, m_contactKeysNext);
 }
 
-// The broadphase boxes that meet a trigger volume's box, as a search of the whole tree
-// would find them: the still colliders from the volume's own list, searched again only
-// when the volume or a still collider changed, and the movers one by one.
-void PhysicsWorld::collectTriggerCandidates(ColliderBody& t, Vec3 aabbMin, Vec3 aabbMax) {
-    if (t.stillNearGeneration != m_stillGeneration || !sameBits(t.stillNearMin, aabbMin) || !sameBits(t.stillNearMax, aabbMax)) {
-        collectCandidates(aabbMin, aabbMax);
-        t.stillNear.clear();
-        for (const btCollisionObject* candidate : m_candidates)
-            if (ColliderBody* o = ColliderBody::of(candidate); o && !o->mover) t.stillNear.push_back(o);
-        t.stillNearGeneration = m_stillGeneration;
-        t.stillNearMin = aabbMin;
-        t.stillNearMax = aabbMax;
+// A collider that may touch a trigger volume: the other side of a pair.
+bool PhysicsWorld::pairsWith(const ColliderBody& trigger, const ColliderBody* o) {
+    return o && o != &trigger && !o->trigger && o->inWorld && &o->owner->sceneObject() != &trigger.owner->sceneObject();
+}
+
+// The still colliders whose broadphase boxes meet a trigger volume's box, as a search of the
+// whole tree would find them, kept in the volume's own list: searched again only when the
+// volume or a still collider changed.
+void PhysicsWorld::refreshStillNear(ColliderBody& t, Vec3 aabbMin, Vec3 aabbMax) {
+    if (t.stillNearGeneration == m_stillGeneration && sameBits(t.stillNearMin, aabbMin) && sameBits(t.stillNearMax, aabbMax))
+        return;
+    collectCandidates(aabbMin, aabbMax);
+    t.stillNear.clear();
+    for (const btCollisionObject* candidate : m_candidates)
+        if (ColliderBody* o = ColliderBody::of(candidate); o && !o->mover && pairsWith(t, o))
+            t.stillNear.push_back({o, pairKey(t.serial, o->serial), o->changedStep});
+    t.stillNearGeneration = m_stillGeneration;
+    t.stillNearMin = aabbMin;
+    t.stillNearMax = aabbMax;
+}
+
+void PhysicsWorld::notePair(ColliderBody& t, ColliderBody& o, uint64_t key, uint64_t otherChanged) {
+    auto old = std::lower_bound(m_pairs.begin(), m_pairs.end(), key, [](const TriggerPair& p, uint64_t k) { return p.key < k; });
+    TriggerPair next{key, &t, &o, m_step, false};
+    // Neither moved nor changed since the last exact test: its answer stands.
+    if (old != m_pairs.end() && old->key == key && std::max(t.changedStep, otherChanged) < old->testedStep) {
+        next.touching = old->touching;
+        next.testedStep = old->testedStep;
+    } else {
+        next.touching = penetration(*t.object, *o.object) < 0;
     }
-    m_candidates.clear();
-    for (const ColliderBody* o : t.stillNear) m_candidates.push_back(o->object.get());
-    const btDbvtVolume volume = btDbvtVolume::FromMM(toBt(aabbMin), toBt(aabbMax));
-    for (const ColliderBody* o : m_movers) {
-        const auto* proxy = static_cast<const btDbvtProxy*>(o->object->getBroadphaseHandle());
-        if (proxy && proxy->leaf && Intersect(volume, proxy->leaf->volume)) m_candidates.push_back(o->object.get());
-    }
+    m_pairsNext.push_back(next);
 }
 
 void PhysicsWorld::gatherTriggers() {
@@ -804,22 +816,14 @@ void PhysicsWorld::gatherTriggers() {
     for (ColliderBody* t : m_triggers) {
         btVector3 lo, hi;
         t->object->getCollisionShape()->getAabb(t->object->getWorldTransform(), lo, hi);
-        collectTriggerCandidates(*t, toVec(lo), toVec(hi));
-        for (const btCollisionObject* candidate : m_candidates) {
-            ColliderBody* o = ColliderBody::of(candidate);
-            if (!o || o == t || o->trigger || !o->inWorld || &o->owner->sceneObject() == &t->owner->sceneObject()) continue;
-            const uint64_t key = pairKey(t->serial, o->serial);
-            auto old = std::lower_bound(m_pairs.begin(), m_pairs.end(), key,
-                                        [](const TriggerPair& p, uint64_t k) { return p.key < k; });
-            TriggerPair next{key, t, o, m_step, false};
-            // Neither moved nor changed since the last exact test: its answer stands.
-            if (old != m_pairs.end() && old->key == key && std::max(t->changedStep, o->changedStep) < old->testedStep) {
-                next.touching = old->touching;
-                next.testedStep = old->testedStep;
-            } else {
-                next.touching = penetration(*t->object, *o->object) < 0;
-            }
-            m_pairsNext.push_back(next);
+        refreshStillNear(*t, toVec(lo), toVec(hi));
+        for (const ColliderBody::StillNeighbour& n : t->stillNear) notePair(*t, *n.body, n.key, n.changedStep);
+        // The movers one by one, against their boxes in the broadphase.
+        const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+        for (ColliderBody* o : m_movers) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(o->object->getBroadphaseHandle());
+            if (proxy && proxy->leaf && Intersect(volume, proxy->leaf->volume) && pairsWith(*t, o))
+                notePair(*t, *o, pairKey(t->serial, o->serial), o->changedStep);
         }
     }
     std::sort(m_pairsNext.begin(), m_pairsNext.end(), [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; });
