@@ -73,7 +73,10 @@ bool SceneObject::isPendingDestroy(const Component& c) { return c.m_destroyPendi
 
 std::vector<Transform*>& SceneObject::rootSiblings() { return m_scene->m_roots; }
 
+void SceneObject::orderChanged() { m_scene->structureChanged(); }
+
 void SceneObject::onParentChanged(bool wasRoot) {
+    m_scene->structureChanged();
     auto& roots = m_scene->m_roots;
     if (wasRoot) std::erase(roots, &m_transform);
     if (!m_transform.parent()) roots.push_back(&m_transform);

@@ -95,6 +95,7 @@ private:
     static bool isPendingDestroy(const Component& c);
     std::vector<Transform*>& rootSiblings();
     void onParentChanged(bool wasRoot);
+    void orderChanged();
 
     Scene* m_scene;
     std::string m_name;
