@@ -90,6 +90,8 @@ void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale
     Runtime runtime;
     runtime.setBackend(window.get());
     window->renderer().setShadowReuse(keepShadows);
+    // GLOAM_BENCH_NO_OCCLUSION=1 draws everything in the frustum, to compare with the culling.
+    window->renderer().setOcclusionCulling(std::getenv("GLOAM_BENCH_NO_OCCLUSION") == nullptr);
     if (!runtime.scenes().loadNow("Floor1")) {
         state.SkipWithError("Floor1 did not load");
         return;
@@ -157,6 +159,8 @@ void drawFloor1(benchmark::State& state, int placeIndex, int height, float scale
     state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(frames ? frames : 1);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
     state.counters["draws"] = s.drawCalls;
+    state.counters["triangles"] = s.triangles;
+    state.counters["occluded"] = s.occluded;
     state.counters["view_lights"] = s.viewLights;
     state.counters["lights_per_object"] = s.drawCalls ? static_cast<double>(s.objectLights) / s.drawCalls : 0.0;
     state.counters["offscreen"] = s.offscreenCameras;

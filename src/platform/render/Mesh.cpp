@@ -230,6 +230,7 @@ std::unique_ptr<Mesh> Mesh::primitive(std::string_view name) {
         if (name == p.name) {
             auto mesh = std::make_unique<Mesh>(std::string(name));
             p.build(*mesh);
+            if (p.build == buildBox) mesh->m_solidBoxVersion = mesh->m_version;
             return mesh;
         }
     return nullptr;

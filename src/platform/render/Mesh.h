@@ -80,6 +80,9 @@ public:
     uint64_t id() const { return m_id; }
     uint64_t version() const { return m_version; }
     void markChanged() { ++m_version; }
+    // True while the mesh is the box primitive as built: a closed box that fills its bounds,
+    // so the renderer may let it hide what lies behind it. An edit (markChanged) ends it.
+    bool isSolidBox() const { return m_solidBoxVersion == m_version; }
     // A renderer holds a copy of it: its destruction is told to the renderer (GpuCopies.h).
     void markCopiedToGpu() const { m_copiedToGpu = true; }
 
@@ -92,6 +95,7 @@ private:
 
     uint64_t m_id;
     uint64_t m_version = 1;
+    uint64_t m_solidBoxVersion = 0;
     mutable bool m_copiedToGpu = false;
 };
 

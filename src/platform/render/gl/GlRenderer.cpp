@@ -284,6 +284,7 @@ void Renderer::drawCamera(const CameraItem& item, GLuint framebuffer, Vec4 targe
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     sortVisible(world, frustum, eye);
+    leaveOutHidden(viewProjection, eye, Vec2(target.z, target.w));
     size_t shown = m_order.size();
     takeOutBlended(eye);
 
@@ -370,6 +371,43 @@ void Renderer::sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye) {
               [](const SortEntry& a, const SortEntry& b) { return a.key < b.key || (a.key == b.key && a.index < b.index); });
 }
 
+namespace {
+
+// A solid box big enough to be worth drawing into the occlusion image: opaque, and more
+// than half a metre along at least two of its sides.
+bool hidesWhatIsBehind(const MeshRenderer& r) {
+    if (!r.mesh || !r.mesh->isSolidBox() || r.mesh->skinned()) return false;
+    if (r.material && r.material->blend != BlendMode::Opaque) return false;
+    const Mat4& m = r.transform().localToWorld();
+    float sides[3] = {glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))};
+    std::sort(std::begin(sides), std::end(sides));
+    return sides[1] > 0.5f;
+}
+
+constexpr int kOcclusionWidth = 256;
+
+}  // namespace
+
+void Renderer::leaveOutHidden(const Mat4& viewProjection, Vec3 eye, Vec2 viewSize) {
+    if (!m_occlusionCulling || m_order.empty()) return;
+    const float aspect = viewSize.y > 0 ? viewSize.x / viewSize.y : 1.0f;
+    const int height = std::clamp(static_cast<int>(std::lround(kOcclusionWidth / aspect)), 16, 2 * kOcclusionWidth);
+    m_occlusion.begin(viewProjection, eye, kOcclusionWidth, height);
+    // Nearest first, so the walls near the eye are drawn before what they hide is asked about.
+    const auto& draws = m_list.draws();
+    size_t kept = 0;
+    for (const SortEntry& e : m_order) {
+        const DrawItem& d = draws[static_cast<size_t>(e.index)];
+        if (!m_occlusion.mayBeVisible(d.box)) {
+            ++m_stats.occluded;
+            continue;
+        }
+        m_order[kept++] = e;
+        if (hidesWhatIsBehind(*d.renderer)) m_occlusion.addBox(d.renderer->transform().localToWorld());
+    }
+    m_order.resize(kept);
+}
+
 void Renderer::drawSorted(std::span<const SortEntry> entries) {
     const auto& draws = m_list.draws();
     int chosen[shaders::kLightsPerObject];
@@ -419,6 +457,7 @@ void Renderer::drawSorted(std::span<const SortEntry> entries) {
         glBindVertexArray(gm->vao);
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++m_stats.drawCalls;
+        m_stats.triangles += gm->indexCount / 3;
     }
     glFrontFace(GL_CCW);
 }

@@ -11,6 +11,7 @@
 // changes. Needs a current GL 3.3 core context for its whole life.
 
 #include "platform/core/Types.h"
+#include "platform/render/OcclusionBuffer.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/ShadowMaps.h"
 #include "platform/render/gl/MeshDrawer.h"
@@ -42,7 +43,9 @@ class TextDrawer;
 struct RenderStats {
     int cameras = 0;
     int drawCalls = 0;
+    int triangles = 0;      // of the 3-D views' draws, summed
     int culled = 0;         // renderers left out of a camera's view (outside it or its layers), summed
+    int occluded = 0;       // of those, left out because solid boxes hide them
     int viewLights = 0;     // lights that reached a camera's view, summed over cameras
     int litObjects = 0;     // drawn objects with at least one light
     int objectLights = 0;   // lights shaded per drawn object, summed
@@ -81,6 +84,8 @@ public:
     // Whether depth images whose light and casters stand still are kept between frames (the
     // default); off draws them all every frame, as when everything moves.
     void setShadowReuse(bool reuse);
+    // Whether objects wholly behind walls and other solid boxes are left out (the default).
+    void setOcclusionCulling(bool on) { m_occlusionCulling = on; }
     // Whether an off-screen image exists (it is made only when a camera needs one).
     bool hasOffscreenTarget() const { return m_fbo != 0; }
     const RenderStats& stats() const { return m_stats; }
@@ -114,6 +119,8 @@ private:
     void uploadViewLights();
     // m_order = the renderers on `layers` inside the frustum, nearest first.
     void sortVisible(LayerMask layers, const Frustum& frustum, Vec3 eye);
+    // Drops from m_order what the solid boxes nearer in it hide (OcclusionBuffer.h).
+    void leaveOutHidden(const Mat4& viewProjection, Vec3 eye, Vec2 viewSize);
     // Draws the entries with the surface program in use.
     void drawSorted(std::span<const SortEntry> entries);
     // Spreads `source` pixels of the off-screen image over `rect` of the window.
@@ -169,6 +176,8 @@ private:
     std::vector<int> m_firstShadowImage;  // per view light, -1 when it has none
     std::vector<float> m_lightData;
     std::vector<SortEntry> m_order;
+    OcclusionBuffer m_occlusion;
+    bool m_occlusionCulling = true;
     std::vector<SortEntry> m_alpha, m_additive;
     std::vector<int> m_picked, m_farFirst;
     std::unordered_map<uint64_t, GpuMesh> m_meshes;
