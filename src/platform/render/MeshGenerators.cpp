@@ -492,11 +492,12 @@ int weldPositions(const Mesh& mesh, std::vector<int>& idOfVertex, float epsilon)
     // so two points a hair apart across a cell border still meet. Each cell lists its ids in
     // the order they were made (first, last and a link from each id to the next).
     const float cell = std::max(epsilon, 1e-9f) * 2.0f;
-    auto key = [&](int x, int y, int z) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(x) & 0x1FFFFF) << 42) |
-               (static_cast<uint64_t>(static_cast<uint32_t>(y) & 0x1FFFFF) << 21) |
-               (static_cast<uint64_t>(static_cast<uint32_t>(z) & 0x1FFFFF));
+    auto key = [&](int64_t x, int64_t y, int64_t z) {
+        return (static_cast<uint64_t>(x & 0x1FFFFF) << 42) | (static_cast<uint64_t>(y & 0x1FFFFF) << 21) |
+               static_cast<uint64_t>(z & 0x1FFFFF);
     };
+    // Far out the cells wrap round in the key; the distance test keeps them apart.
+    auto cellOf = [&](float v) { return static_cast<int64_t>(std::clamp(std::floor(v / cell), -1e15f, 1e15f)); };
     const size_t count = mesh.positions.size();
     KeyTable cellFirst(count);
     std::vector<int> cellLast, nextInCell;
@@ -514,16 +515,24 @@ int weldPositions(const Mesh& mesh, std::vector<int>& idOfVertex, float epsilon)
         const Vec3 p = mesh.positions[v];
         const bool finitePoint = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
         int found = -1;
-        if (exactShortcut && finitePoint) {
-            // Probe every entry with this key: different positions may share one.
+        if (!finitePoint) {
+            // Nothing is within any distance of a point that is not finite: an id of its own.
+            idOfVertex[v] = static_cast<int>(idPosition.size());
+            idPosition.push_back(p);
+            nextInCell.push_back(-1);
+            cellLast.push_back(-1);
+            continue;
+        }
+        if (exactShortcut) {
+            // Positions that share a key keep the first one's id here; the others are found
+            // by the search below.
             const int id = exact.find(exactKey(p));
             if (id >= 0 && idPosition[static_cast<size_t>(id)] == p) found = id;
         }
-        const int cx = static_cast<int>(std::floor(p.x / cell)), cy = static_cast<int>(std::floor(p.y / cell)),
-                  cz = static_cast<int>(std::floor(p.z / cell));
-        for (int dx = -1; dx <= 1 && found < 0; ++dx)
-            for (int dy = -1; dy <= 1 && found < 0; ++dy)
-                for (int dz = -1; dz <= 1 && found < 0; ++dz)
+        const int64_t cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
+        for (int64_t dx = -1; dx <= 1 && found < 0; ++dx)
+            for (int64_t dy = -1; dy <= 1 && found < 0; ++dy)
+                for (int64_t dz = -1; dz <= 1 && found < 0; ++dz)
                     for (int id = cellFirst.find(key(cx + dx, cy + dy, cz + dz)); id >= 0;
                          id = nextInCell[static_cast<size_t>(id)])
                         if (glm::length(idPosition[static_cast<size_t>(id)] - p) <= epsilon) {
@@ -544,7 +553,7 @@ int weldPositions(const Mesh& mesh, std::vector<int>& idOfVertex, float epsilon)
                 nextInCell[static_cast<size_t>(last < 0 ? first : last)] = found;
                 last = found;
             }
-            if (exactShortcut && finitePoint) {
+            if (exactShortcut) {
                 int& e = exact.slot(exactKey(p));
                 if (e < 0) e = found;
             }
