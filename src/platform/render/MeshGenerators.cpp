@@ -583,13 +583,18 @@ void smoothNormals(Mesh& mesh, float creaseDegrees) {
             if (lu > 0 && lw > 0) cornerAngle[t * 3 + k] = std::acos(std::clamp(glm::dot(u, w) / (lu * lw), -1.0f, 1.0f));
         }
     }
-    // The corners round each position, and each vertex's own faces' direction.
-    std::vector<std::vector<uint32_t>> around(static_cast<size_t>(ids));
+    // The corners round each position in corner order, in one array (those of position i
+    // from first[i] to first[i + 1]), and each vertex's own faces' direction.
+    std::vector<uint32_t> first(static_cast<size_t>(ids) + 1, 0);
+    for (size_t c = 0; c < triangles * 3; ++c) ++first[static_cast<size_t>(pid[mesh.indices[c]]) + 1];
+    for (size_t i = 0; i < static_cast<size_t>(ids); ++i) first[i + 1] += first[i];
+    std::vector<uint32_t> around(triangles * 3);
+    std::vector<uint32_t> filled(first.begin(), first.end() - 1);
     std::vector<Vec3> own(vertices, Vec3(0.0f));
     for (size_t t = 0; t < triangles; ++t)
         for (int k = 0; k < 3; ++k) {
             const uint32_t v = mesh.indices[t * 3 + k];
-            around[static_cast<size_t>(pid[v])].push_back(static_cast<uint32_t>(t * 3 + k));
+            around[filled[static_cast<size_t>(pid[v])]++] = static_cast<uint32_t>(t * 3 + k);
             own[v] += face[t] * cornerAngle[t * 3 + k];
         }
     const float cosCrease = std::cos(glm::radians(std::clamp(creaseDegrees, 0.0f, 180.0f)));
@@ -598,7 +603,9 @@ void smoothNormals(Mesh& mesh, float creaseDegrees) {
         if (glm::dot(own[v], own[v]) < 1e-24f) continue;
         const Vec3 mine = glm::normalize(own[v]);
         Vec3 sum(0.0f);
-        for (uint32_t corner : around[static_cast<size_t>(pid[v])]) {
+        const size_t id = static_cast<size_t>(pid[v]);
+        for (uint32_t i = first[id]; i < first[id + 1]; ++i) {
+            const uint32_t corner = around[i];
             const Vec3 f = face[corner / 3];
             if (glm::dot(f, mine) >= cosCrease - 1e-4f) sum += f * cornerAngle[corner];
         }
