@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -70,6 +71,8 @@ void BM_DrawLevel1Frame(benchmark::State& state) {
     // that second (the breaker's throw at 15.5 s would otherwise change what is drawn).
     runtime.time().timeScale = 0;
     runtime.setBackend(window.get());
+    // GLOAM_BENCH_NO_OCCLUSION=1 draws everything in the frustum, to compare with the culling.
+    window->renderer().setOcclusionCulling(std::getenv("GLOAM_BENCH_NO_OCCLUSION") == nullptr);
     for (int i = 0; i < 30; ++i) runtime.step(kFrame);  // uploads, capacities, shader warm-up
     glFinish();
     std::vector<double> frameMs;
@@ -98,6 +101,8 @@ void BM_DrawLevel1Frame(benchmark::State& state) {
     state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(frames ? frames : 1);
     state.counters["draws"] = s.drawCalls;
     state.counters["culled"] = s.culled;
+    state.counters["occluded"] = s.occluded;
+    state.counters["triangles"] = s.triangles;
     state.counters["view_lights"] = s.viewLights;
     state.SetLabel(state.range(0) < 15 ? "lamps and light system on" : "power failed");
     runtime.setBackend(nullptr);

@@ -19,6 +19,10 @@ constexpr double kLookEvery = 0.1;     // seconds between two looks round
 constexpr float kReach = 1.4f;         // how near it walks to what it will tap (flat metres)
 constexpr float kAimTolerance = 5.0f;  // degrees off the thing still good for a tap
 constexpr double kStuckAfter = 2.5;    // seconds without half a metre of progress
+constexpr double kStuckMemory = 60.0;  // seconds a spot it got stuck at is remembered
+constexpr float kStuckRadius = 2.0f;
+constexpr int kStuckTimes = 3;          // stuck this often at one spot, it goes other ways for a while
+constexpr float kGiveUpRadius = 10.0f;  // metres round a place it could not get to that it gives up with it
 constexpr double kGiveUpGoal = 25.0;   // seconds on one goal before trying another
 constexpr int kMaxTaps = 4;
 constexpr double kFleeMemory = 1.5;    // seconds a monster out of sight still sets the way to flee
@@ -26,14 +30,23 @@ constexpr double kReplanEvery = 1.0;   // seconds between two plans of a flight 
 constexpr double kHideSeconds = 10.0;  // seconds without a sight of it before it leaves its hiding place
 constexpr double kAvoidMemory = 25.0;  // seconds it keeps away from where a monster was
 constexpr float kAvoidRadius = 7.0f;
+constexpr double kTrackFor = 8.0;      // seconds it reckons a monster out of sight goes on the way it went
+constexpr float kMonsterTopSpeed = 3.0f;
 constexpr float kRunNear = 12.0f;      // a monster nearer than this is worth the stamina of a run
 constexpr double kBlockedFor = 20.0;   // seconds a thing whose way led nowhere is left alone, per failure
 constexpr float kSeenReach = 8.0f;     // the farthest a place counts as looked over
 constexpr double kRetryDoorAfter = 15.0;
 constexpr float kTryDoorsWithin = 10.0f;  // metres: a door seen this near is tried on the way
-constexpr double kGlanceEvery = 5.0;   // seconds between two looks behind while walking
-constexpr double kGlanceLength = 1.6;
+constexpr double kGlanceLength = 1.6;  // seconds of a look behind while walking
 constexpr float kGlanceAngle = 165.0f;
+constexpr float kCornerLook = 3.0f;    // metres before a corner it looks along the way past it
+constexpr float kCornerTurn = 35.0f;   // degrees a corner turns for that look
+constexpr float kSideAhead = 1.5f;     // metres ahead it looks for an opening to the side
+constexpr float kSideOpen = 3.5f;      // floor this far to the side is an opening (a doorway, a corridor)
+constexpr float kSideClosed = 2.0f;    // ... where beside the bot it is no farther than this
+constexpr double kLookRoundEvery = 8.0;   // seconds: before it stops to use a thing, a look all round
+constexpr double kLookRoundLength = 1.3;  // seconds a whole turn takes
+constexpr double kHideLookRoundEvery = 4.0;
 
 float flatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 float headingOf(Vec3 d) { return glm::degrees(std::atan2(d.x, d.z)); }
@@ -106,8 +119,15 @@ void Bot::see(Scene& scene, const Camera& camera, Vec2 screen) {
         }
         // Lifted off its place: taken, it flies to the eyes and on into the inventory.
         if (isTakeable(k->kind) && s.object->transform().parent() != k->parent) k->done = true;
-        // A monster out of sight for a while is a new sighting when it comes back.
-        if (s.kind == SeenKind::Monster && m_now - k->lastSeen > 1.0) k->firstSeen = m_now;
+        // A monster out of sight for a while is a new sighting when it comes back; one in
+        // sight shows which way it goes.
+        if (s.kind == SeenKind::Monster && m_now - k->lastSeen > 1.0) k->firstSeen = m_now, k->velocity = Vec3(0.0f);
+        else if (s.kind == SeenKind::Monster && m_now - k->lastSeen > 0.05) {
+            const Vec3 v = (s.position - k->position) / static_cast<float>(m_now - k->lastSeen);
+            const Vec3 flat(v.x, 0, v.z);
+            const float speed = glm::length(flat);
+            k->velocity = glm::mix(k->velocity, speed > kMonsterTopSpeed ? flat * (kMonsterTopSpeed / speed) : flat, 0.5f);
+        }
         k->position = s.position;
         k->lastSeen = m_now;
     }
@@ -143,19 +163,43 @@ const Bot::Known* Bot::lastThreat(double memory) const {
     return last;
 }
 
+Vec3 Bot::expectedAt(const Known& k) const {
+    return k.position + k.velocity * static_cast<float>(std::min(m_now - k.lastSeen, kTrackFor));
+}
+
 bool Bot::dangerous(Vec3 p) const {
-    for (const Known& k : m_known)
-        if (k.kind == SeenKind::Monster && m_now - k.lastSeen < kAvoidMemory && flatDistance(k.position, p) < kAvoidRadius)
-            return true;
+    for (const Known& k : m_known) {
+        if (k.kind != SeenKind::Monster || m_now - k.lastSeen >= kAvoidMemory) continue;
+        // Anywhere between where it was seen and where it would be by now, going on as it went.
+        const Vec3 a = k.position, b = expectedAt(k);
+        const Vec2 ab(b.x - a.x, b.z - a.z), ap(p.x - a.x, p.z - a.z);
+        const float t = glm::dot(ab, ab) > 1e-6f ? std::clamp(glm::dot(ap, ab) / glm::dot(ab, ab), 0.0f, 1.0f) : 0.0f;
+        if (glm::length(ap - ab * t) < kAvoidRadius) return true;
+    }
     return false;
 }
 
 bool Bot::pathIsSafe(Vec3 feet, const std::vector<Vec3>& path) const {
-    for (const Known& k : m_known)
-        if (k.kind == SeenKind::Monster && m_now - k.lastSeen < kAvoidMemory &&
-            BotMap::passesNear(feet, path, k.position, kAvoidRadius * 0.6f))
+    for (const Known& k : m_known) {
+        if (k.kind != SeenKind::Monster || m_now - k.lastSeen >= kAvoidMemory) continue;
+        const Vec3 ahead = expectedAt(k);
+        if (BotMap::passesNear(feet, path, k.position, kAvoidRadius * 0.6f) ||
+            BotMap::passesNear(feet, path, ahead, kAvoidRadius * 0.6f) ||
+            BotMap::passesNear(feet, path, (k.position + ahead) * 0.5f, kAvoidRadius * 0.6f))
             return false;
+    }
     return true;
+}
+
+void Bot::noteStuck(Vec3 feet) {
+    std::erase_if(m_stuck, [this](const Stuck& s) { return m_now - s.at > kStuckMemory; });
+    m_stuck.push_back({feet, m_now});
+}
+
+bool Bot::stuckSpot(Vec3 p) const {
+    int near = 0;
+    for (const Stuck& s : m_stuck) near += m_now - s.at < kStuckMemory && flatDistance(s.where, p) < kStuckRadius ? 1 : 0;
+    return near >= kStuckTimes;
 }
 
 void Bot::markFailure() {
@@ -183,9 +227,16 @@ bool Bot::fleeFrom(Vec3 feet) {
         }
         // No better way out: keep to the one it is on, else any way away from it.
         if (planned) return true;
-        if (m_map.escapePlace(feet, monsterFeet, place, path)) {
+        if (m_map.escapePlace(feet, monsterFeet, place, path) || m_map.farthestFrom(feet, monsterFeet, place, path)) {
             if (m_goal != Goal::Flee) m_fleeStart = feet;
             setGoal(Goal::Flee, nullptr, place, path);
+            return true;
+        }
+        // Nowhere better: a step straight back from it, rather than standing still.
+        const Vec3 away = Vec3(feet.x - monsterFeet.x, 0, feet.z - monsterFeet.z);
+        if (glm::length(away) > 1e-3f && m_map.standPoint(feet + glm::normalize(away) * 2.0f, 1.0f, place)) {
+            if (m_goal != Goal::Flee) m_fleeStart = feet;
+            setGoal(Goal::Flee, nullptr, place, {place});
             return true;
         }
         return false;
@@ -213,8 +264,11 @@ bool Bot::chooseTarget(Vec3 feet) {
         return m_map.standPoint(k.position + side * 1.0f - Vec3(0, 1.0f, 0), 2.0f, stand) &&
                m_map.pathTo(feet, stand, path);
     };
-    // Near where a monster was seen lately is no place to go.
-    const auto avoid = [this](Vec3 p) { return dangerous(p); };
+    // Near where a monster was seen lately is no place to go, nor through a spot it keeps
+    // getting stuck at.
+    const auto avoid = [this, feet](Vec3 p) {
+        return dangerous(p) || (stuckSpot(p) && flatDistance(p, feet) > kStuckRadius + 0.5f);
+    };
     // The nearest thing to take, then a door to try a key on, then the exit.
     Known* best = nullptr;
     for (Known& k : m_known)
@@ -361,11 +415,52 @@ void Bot::useTarget(Input& input, const Camera& camera, Vec2 screen, Vec3 feet) 
 }
 
 float Bot::glanceOffset() const {
-    const double since = std::fmod(m_now, kGlanceEvery);
+    const double every = std::max<double>(m_skill.glanceEvery, kGlanceLength + 0.5);
+    const double since = std::fmod(m_now, every);
     if (since > kGlanceLength) return 0.0f;
     // Over one shoulder, then the other, the next time.
-    const float side = std::fmod(m_now / kGlanceEvery, 2.0) < 1.0 ? 1.0f : -1.0f;
+    const float side = std::fmod(m_now / every, 2.0) < 1.0 ? 1.0f : -1.0f;
     return side * kGlanceAngle * static_cast<float>(std::sin(3.14159265 * since / kGlanceLength));
+}
+
+float Bot::sideOpening(Vec3 feet, Vec3 way) const {
+    const Vec3 right(way.z, 0, -way.x);
+    const Vec3 ahead = feet + way * kSideAhead;
+    const bool openRight = m_map.openFloor(ahead, right, kSideOpen) >= kSideOpen && m_map.openFloor(feet, right, kSideClosed) < kSideClosed;
+    const bool openLeft = m_map.openFloor(ahead, -right, kSideOpen) >= kSideOpen && m_map.openFloor(feet, -right, kSideClosed) < kSideClosed;
+    if (openRight && openLeft) return std::fmod(m_now, 1.0) < 0.5 ? 90.0f : -90.0f;
+    return openRight ? 90.0f : openLeft ? -90.0f : 0.0f;
+}
+
+float Bot::lookOffset(Vec3 feet, Vec3 way) const {
+    // Round the corner ahead before it gets there.
+    if (m_corner + 1 < m_path.size() && flatDistance(m_path[m_corner], feet) < kCornerLook) {
+        const Vec3 next = m_path[m_corner + 1] - m_path[m_corner];
+        const float turn = wrapDegrees(headingOf(next) - headingOf(way));
+        if (std::abs(turn) > kCornerTurn && flatDistance(m_path[m_corner + 1], m_path[m_corner]) > 0.5f)
+            return std::clamp(turn, -120.0f, 120.0f);
+    }
+    // Into a doorway or a crossing corridor it is about to pass.
+    if (const float side = sideOpening(feet, way); side != 0.0f) return side;
+    return glanceOffset();
+}
+
+void Bot::startLookRound(const Camera& camera) {
+    m_lookRoundFrom = headingOf(camera.transform().forward());
+    m_lookRoundAt = m_now;
+    m_lastLookRound = m_now;
+    // Standing to look round is no sign of a blocked way.
+    m_progressSince = m_now + kLookRoundLength;
+}
+
+bool Bot::lookRound(Input& input, const Camera& camera) {
+    const double t = (m_now - m_lookRoundAt) / kLookRoundLength;
+    if (t >= 1.0 || lastThreat(kFleeMemory)) return false;
+    const Vec3 f = camera.transform().forward();
+    const float want = m_lookRoundFrom + 360.0f * static_cast<float>(t);
+    m_hands.walk(input, 0, 0);
+    m_hands.look(input, headingOf(f), pitchOf(f), wrapDegrees(want - headingOf(f)), -pitchOf(f));
+    return true;
 }
 
 void Bot::followPath(Input& input, const Camera& camera, Vec3 feet) {
@@ -379,7 +474,8 @@ void Bot::followPath(Input& input, const Camera& camera, Vec3 feet) {
     // now and then: the move axes follow the path whichever way the camera faces.
     const Vec3 f = camera.transform().forward();
     const Vec3 to = m_path[m_corner] - feet;
-    const float turn = wrapDegrees(headingOf(to) + glanceOffset() - headingOf(f));
+    const Vec3 ahead = glm::normalize(Vec3(to.x, 0, to.z) + Vec3(0, 0, 1e-5f));
+    const float turn = wrapDegrees(headingOf(to) + lookOffset(feet, ahead) - headingOf(f));
     m_hands.look(input, headingOf(f), pitchOf(f), turn, -pitchOf(f));
     const Vec3 flatForward = glm::normalize(Vec3(f.x, 0, f.z) + Vec3(0, 0, 1e-5f));
     const Vec3 r = camera.transform().right();
@@ -393,8 +489,16 @@ void Bot::followPath(Input& input, const Camera& camera, Vec3 feet) {
         m_progressSince = m_now;
     } else if (m_now - m_progressSince > kStuckAfter) {
         m_progressSince = m_now;
+        noteStuck(feet);
         if (m_goal == Goal::Take || m_goal == Goal::Exit || m_goal == Goal::UseKey || m_goal == Goal::TryDoor)
             markFailure();
+        // Stuck here again and again, tapping the door has not helped: the floor it was
+        // making for is given up for this round, and it goes on elsewhere.
+        if (stuckSpot(feet)) {
+            m_map.markVisited(m_destination, kGiveUpRadius);
+            m_goal = Goal::Idle;
+            return;
+        }
         for (Known& k : m_known)
             if (isDoor(k.kind) && k.taps < kMaxTaps && glm::distance(k.position, feet) < 3.0f) {
                 setGoal(Goal::TryDoor, &k, feet, {});
@@ -417,11 +521,15 @@ void Bot::act(Runtime& runtime, const Camera& camera, Vec3 feet) {
     }
     const bool atTarget = m_corner >= m_path.size() || (m_target && remembered(m_target.get()) &&
                                                         flatDistance(remembered(m_target.get())->position, feet) < kReach);
+    if (lookRound(input, camera)) return;
+    const bool calm = !lastThreat(kHideSeconds);
     switch (m_goal) {
         case Goal::Take:
         case Goal::TryDoor:
         case Goal::UseKey:
-            if (atTarget) useTarget(input, camera, screen, feet);
+            // Standing still to use a thing, it first makes sure nothing comes from behind.
+            if (atTarget && calm && m_now - m_lastLookRound > kLookRoundEvery) startLookRound(camera);
+            else if (atTarget) useTarget(input, camera, screen, feet);
             else followPath(input, camera, feet);
             break;
         case Goal::Exit:
@@ -430,7 +538,11 @@ void Bot::act(Runtime& runtime, const Camera& camera, Vec3 feet) {
             followPath(input, camera, feet);
             break;
         case Goal::Hide: {
-            // Still, watching the way it came in by.
+            // Still, watching the way it came in by, and looking all round now and then.
+            if (m_now - m_lastLookRound > kHideLookRoundEvery) {
+                startLookRound(camera);
+                break;
+            }
             m_hands.walk(input, 0, 0);
             const Vec3 f = camera.transform().forward();
             const Vec3 to = m_fleeStart - feet;
@@ -438,6 +550,10 @@ void Bot::act(Runtime& runtime, const Camera& camera, Vec3 feet) {
             break;
         }
         case Goal::Idle:
+            if (m_now - m_lastLookRound > kHideLookRoundEvery) {
+                startLookRound(camera);
+                break;
+            }
             m_hands.walk(input, 0, 0);
             m_hands.stopLooking(input);
             break;

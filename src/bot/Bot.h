@@ -24,6 +24,7 @@
 namespace gloam {
 
 class Camera;
+class Input;
 class Scene;
 class Transform;
 
@@ -54,6 +55,7 @@ private:
         int failures = 0;          // times the way to it led nowhere
         double blockedUntil = 0;   // it is not tried again before then
         double lastTry = -100;     // a door: when it was last tried for a way on
+        Vec3 velocity{0.0f};       // a monster: how it moved while in sight (flat)
     };
 
     bool bindScene(Runtime& runtime, Scene& scene);
@@ -66,16 +68,30 @@ private:
     // The monster seen most lately, if within `memory` seconds.
     const Known* lastThreat(double memory) const;
     bool fleeFrom(Vec3 feet);
+    // Where a monster seen going somewhere would be by now.
+    Vec3 expectedAt(const Known& k) const;
     bool dangerous(Vec3 p) const;
     bool pathIsSafe(Vec3 feet, const std::vector<Vec3>& path) const;
     void markFailure();
+    // Where the way was blocked: a spot it got stuck at again and again is left alone.
+    void noteStuck(Vec3 feet);
+    bool stuckSpot(Vec3 p) const;
     bool chooseTarget(Vec3 feet);
     void setGoal(Goal goal, Known* target, Vec3 destination, const std::vector<Vec3>& path);
     // The thing tapped or dragged onto is used: look at it, then put a finger on it.
     void useTarget(Input& input, const Camera& camera, Vec2 screen, Vec3 feet);
     void followPath(Input& input, const Camera& camera, Vec3 feet);
-    // How far from the way ahead it looks now, in degrees: a glance behind every few seconds.
+    // How far from the way ahead (`way`, flat and unit) it looks now, in degrees: along the
+    // way past a corner it nears, into an opening to the side it is about to pass, else a
+    // glance behind every few seconds.
+    float lookOffset(Vec3 feet, Vec3 way) const;
     float glanceOffset() const;
+    // +90 or -90 for an opening to the right or left just ahead, 0 for none.
+    float sideOpening(Vec3 feet, Vec3 way) const;
+    // A whole turn on the spot; lookRound feeds it and is false once it is done (or a
+    // monster is in sight).
+    void startLookRound(const Camera& camera);
+    bool lookRound(Input& input, const Camera& camera);
     void afterGesture();
     Known* remembered(const SceneObject* object);
     bool ready(const Known& k) const;
@@ -110,6 +126,14 @@ private:
     double m_lastReplan = -10;
     Vec3 m_fleeStart{0.0f};  // where the last flight began: the way a follower would come
     int m_hides = 0;
+    struct Stuck {
+        Vec3 where{0.0f};
+        double at = 0;
+    };
+    std::vector<Stuck> m_stuck;
+    float m_lookRoundFrom = 0;  // heading the look round began at
+    double m_lookRoundAt = -10;
+    double m_lastLookRound = -10;
 
     double m_wonAt = -1;
     double m_caughtAt = -1;
