@@ -52,13 +52,20 @@ float lampFalloff(float distance, float range) {
     return window * window / (1.0f + 25.0f * x2);
 }
 
-float lamplightAt(const Scene& scene, Vec3 at, const SceneObject& carrier, LayerMask blockers,
-                  std::vector<Light*>& lights) {
-    lights.clear();
-    scene.findAll(lights);
+const std::vector<Light*>& SceneLights::of(const Scene& s) {
+    if (scene != &s || version != s.structureVersion()) {
+        lights.clear();
+        s.findAll(lights);
+        scene = &s;
+        version = s.structureVersion();
+    }
+    return lights;
+}
+
+float lamplightAt(const Scene& scene, Vec3 at, const SceneObject& carrier, LayerMask blockers, SceneLights& lights) {
     PhysicsWorld* physics = PhysicsWorld::of(const_cast<Scene&>(scene));
     float sum = 0;
-    for (const Light* light : lights) {
+    for (const Light* light : lights.of(scene)) {
         if (!light->enabled() || light->lightType == LightType::Directional) continue;
         if (carriedBy(light->sceneObject(), carrier)) continue;
         const ViewLight view = toViewLight(*light);
@@ -72,10 +79,8 @@ float lamplightAt(const Scene& scene, Vec3 at, const SceneObject& carrier, Layer
     return sum;
 }
 
-bool carriesLitLight(const SceneObject& carrier, std::vector<Light*>& lights) {
-    lights.clear();
-    carrier.scene().findAll(lights);
-    for (const Light* light : lights)
+bool carriesLitLight(const SceneObject& carrier, SceneLights& lights) {
+    for (const Light* light : lights.of(carrier.scene()))
         if (light->enabled() && light->safeIntensity() > 0 && carriedBy(light->sceneObject(), carrier)) return true;
     return false;
 }

@@ -38,16 +38,25 @@ struct ChaseSighting {
     uint64_t caughtFrame = 0;  // the frame of the catch
 };
 
+// The lights of a scene in the order findAll gives them, gathered again only when the
+// scene's structure version says that list may have changed.
+struct SceneLights {
+    std::vector<Light*> lights;
+    const Scene* scene = nullptr;
+    uint64_t version = 0;
+    const std::vector<Light*>& of(const Scene& scene);
+};
+
 PlayerGait gaitOf(const PlayerController& player);
 // The light of one lamp at a distance, as drawing shades it: smooth to nothing at its range.
 float lampFalloff(float distance, float range);
 // The enabled lights of the scene that reach `at` and are not carried by `carrier`; a light
 // counts only when no collider on `blockers` lies between it and the point. `lights` is room
-// to gather them in, kept by the caller so that a frame tick allocates nothing.
-float lamplightAt(const Scene& scene, Vec3 at, const SceneObject& carrier, LayerMask blockers,
-                  std::vector<Light*>& lights);
+// the scene's lights, kept by the caller so that a sighting neither allocates nor walks the
+// whole scene while it stays as it was.
+float lamplightAt(const Scene& scene, Vec3 at, const SceneObject& carrier, LayerMask blockers, SceneLights& lights);
 // Whether a light carried below `carrier` (the player's flashlight) is lit.
-bool carriesLitLight(const SceneObject& carrier, std::vector<Light*>& lights);
+bool carriesLitLight(const SceneObject& carrier, SceneLights& lights);
 LightOnPlayer lightOnPlayer(float lamplight, bool flashlightLit);
 
 }  // namespace gloam

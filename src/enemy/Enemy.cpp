@@ -45,7 +45,7 @@ void Enemy::awake() {
     wpID = -1;
     lastSawPoint = Vec3(0.0f);
     m_patrolCorners.reserve(kPatrolCornersCapacity);
-    m_lightsInReach.reserve(kLightsCapacity);
+    m_lightsInReach.lights.reserve(kLightsCapacity);
 }
 
 // Frame tick. The order is part of the behaviour: patrol first, then the forced sighting,

@@ -201,7 +201,7 @@ private:
     Vec3 m_patrolBlocked{0.0f};         // the way it pressed when it gave up (flat, unit, or zero)
     std::vector<Vec3> m_patrolCorners;  // a way to a waypoint it might choose instead
     ChaseSighting m_sighting;
-    std::vector<Light*> m_lightsInReach;  // room for the lights a sighting weighs
+    SceneLights m_lightsInReach;  // the lights a sighting weighs
 };
 
 }  // namespace gloam

@@ -133,6 +133,54 @@ TEST_F(LifecycleTest, FindsByTypeTagNameAndPathAmongActiveObjects) {
     EXPECT_EQ(door.transform().siblingIndex(), 1);
 }
 
+// Lists gathered by findAll are kept while the structure version stands: on random edits
+// (objects and components made and destroyed, activity, parents and sibling order changed,
+// moves and frames that change none of it) the version must change whenever a list would.
+TEST_F(LifecycleTest, TheStructureVersionChangesWheneverWhatFindAllFindsMayChange) {
+    std::mt19937 random(7);
+    std::vector<SceneObject*> objects;
+    auto pick = [&]() -> SceneObject* {
+        std::erase_if(objects, [&](SceneObject* o) {
+            bool alive = false;
+            scene.visit([&](SceneObject& s) { alive |= &s == o; });
+            return !alive;
+        });
+        return objects.empty() ? nullptr : objects[random() % objects.size()];
+    };
+    auto lists = [&] { return std::make_pair(scene.findAll<Recorder>(), scene.findAll<Recorder>(true)); };
+    auto before = lists();
+    uint64_t version = scene.structureVersion();
+    int unchangedChecks = 0;
+    for (int step = 0; step < 3000; ++step) {
+        SceneObject* o = pick();
+        switch (random() % 9) {
+            case 0: {
+                Transform* parent = o && random() % 2 ? &o->transform() : nullptr;
+                objects.push_back(&scene.createObject("O" + std::to_string(step), parent));
+                break;
+            }
+            case 1: if (o) o->addComponent<Recorder>(); break;
+            case 2: if (o) o->setActive(random() % 2 == 0); break;
+            case 3: if (o && random() % 4 == 0) scene.destroy(*o); break;
+            case 4:
+                if (o && !o->components().empty() && random() % 3 == 0) scene.destroy(*o->components().front());
+                break;
+            case 5: if (SceneObject* p = pick(); o && p) o->transform().setParent(random() % 3 ? &p->transform() : nullptr); break;
+            case 6: if (o) o->transform().setSiblingIndex(static_cast<int>(random() % 4)); break;
+            case 7: if (o) o->transform().setPosition({float(step), 0, 0}); break;
+            case 8: runtime.step(1.0f / 60); break;
+        }
+        const auto now = lists();
+        if (scene.structureVersion() == version) {
+            ASSERT_EQ(now, before) << "step " << step << ": the lists changed under the same version";
+            ++unchangedChecks;
+        }
+        before = now;
+        version = scene.structureVersion();
+    }
+    EXPECT_GT(unchangedChecks, 300) << "moves and frames leave the version as it was";
+}
+
 TEST_F(LifecycleTest, SetParentKeepsTheWorldPose) {
     SceneObject& a = scene.createObject("A");
     SceneObject& b = scene.createObject("B");

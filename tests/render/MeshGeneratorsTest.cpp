@@ -24,6 +24,7 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
+
 struct Shape {
     int degenerate = 0;     // triangles without area or with a corner twice
     int unmatched = 0;      // directed edges without exactly one twin the other way
@@ -164,6 +165,54 @@ TEST(MeshGenerators, DisplacementMovesSeamVerticesTogetherAndAlongTheirNormal) {
     for (size_t v = 0; v < m.positions.size(); ++v)
         EXPECT_NEAR(glm::length(m.positions[v] - before.positions[v]), 0.1f, 1e-4f);
     EXPECT_EQ(inspect(m).unmatched, 0);
+}
+
+// Welding: every vertex lies within the tolerance of the first vertex of its id, the ids'
+// first vertices are farther apart than that, ids count up in order of first use, and equal
+// positions (0 and -0 alike) share an id. Clusters of points a hair apart test the search
+// across cell borders; exact repeats the quick way; a point that is not finite stays alone.
+TEST(MeshGenerators, WeldingGivesEveryPositionWithinTheToleranceOneId) {
+    uint32_t seed = 12345;
+    auto unit = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (const float epsilon : {1e-5f, 1e-3f, 0.0f}) {
+        Mesh m("points");
+        for (int cluster = 0; cluster < 300; ++cluster) {
+            const Vec3 centre(unit() * 4 - 2, unit() * 4 - 2, unit() * 4 - 2);
+            for (int k = 0; k < 6; ++k) {
+                const float spread = k < 2 ? 0.0f : epsilon * 1.5f;
+                m.positions.push_back(centre + spread * Vec3(unit() - 0.5f, unit() - 0.5f, unit() - 0.5f));
+            }
+        }
+        m.positions.push_back({0.0f, -0.0f, 0.5f});
+        m.positions.push_back({-0.0f, 0.0f, 0.5f});
+        m.positions.push_back({std::nanf(""), 0, 0});
+        m.positions.push_back({std::nanf(""), 0, 0});
+        std::vector<int> id;
+        const int ids = meshgen::weldPositions(m, id, epsilon);
+        std::vector<int> firstOf;
+        for (size_t v = 0; v < m.positions.size(); ++v) {
+            const size_t i = static_cast<size_t>(id[v]);
+            if (i == firstOf.size()) firstOf.push_back(static_cast<int>(v));
+            ASSERT_LT(i, firstOf.size()) << "ids count up in order of first use";
+            const Vec3 p = m.positions[v];
+            if (!std::isfinite(p.x)) {
+                EXPECT_EQ(firstOf[i], static_cast<int>(v)) << "a point that is not finite has its own id";
+                continue;
+            }
+            EXPECT_LE(glm::length(m.positions[static_cast<size_t>(firstOf[i])] - p), epsilon) << v;
+        }
+        EXPECT_EQ(ids, static_cast<int>(firstOf.size()));
+        for (size_t a = 0; a < firstOf.size(); ++a)
+            for (size_t b = a + 1; b < firstOf.size(); ++b) {
+                const Vec3 pa = m.positions[static_cast<size_t>(firstOf[a])], pb = m.positions[static_cast<size_t>(firstOf[b])];
+                if (std::isfinite(pa.x) && std::isfinite(pb.x)) ASSERT_GT(glm::length(pa - pb), epsilon) << a << " " << b;
+            }
+        const size_t zeros = m.positions.size() - 4;
+        EXPECT_EQ(id[zeros], id[zeros + 1]);
+    }
 }
 
 TEST(MeshGenerators, NoiseIsRepeatableSmoothAndBounded) {

@@ -16,6 +16,7 @@ void Component::setEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
     if (!m_awoken || !m_object->activeInHierarchy() || m_destroyPending) return;
+    if (enabled && !m_started) scene().m_startsDue = true;
     if (enabled) Scene::guarded(*this, "onEnable", [&] { onEnable(); });
     else Scene::guarded(*this, "onDisable", [&] { onDisable(); });
 }

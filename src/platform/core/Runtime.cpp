@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Brightness.h"
 #include "platform/scene/Assets.h"
+#include "platform/scene/Document.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Texts.h"
 #include "platform/services/Services.h"
@@ -29,6 +30,8 @@ Runtime::Runtime(RuntimeOptions options)
             log::info("log", "writing to {} (the {} runs before in {}.1 to {}.{})", path, log::kKeptRuns, path, path,
                       log::kKeptRuns);
         m_settings = SettingsStore::open(m_options.dataDir + "/settings.db");
+        // Scene and template files parsed once are read back from the data folder after.
+        setDocumentCacheDir(m_options.dataDir);
     }
     m_displayGamma = Brightness::read(*m_settings);
     m_input->bindings().load(*m_settings);
@@ -40,7 +43,10 @@ Runtime::~Runtime() {
     // The scene goes first: its components may still use the store, the assets and the services.
     m_scenes.reset();
     m_services.reset();
-    if (!m_options.dataDir.empty()) log::closeFile();
+    if (!m_options.dataDir.empty()) {
+        log::closeFile();
+        if (documentCacheDir() == m_options.dataDir) setDocumentCacheDir({});
+    }
 }
 
 Scene* Runtime::scene() { return m_scenes->active(); }

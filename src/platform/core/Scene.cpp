@@ -27,6 +27,7 @@ void Scene::reportFailure(const Component& c, const char* hook, const char* what
 }
 
 SceneObject& Scene::createObject(std::string name, Transform* parent) {
+    structureChanged();
     auto obj = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& o = *obj;
     m_objects.push_back(std::move(obj));
@@ -37,6 +38,7 @@ SceneObject& Scene::createObject(std::string name, Transform* parent) {
 }
 
 void Scene::markLive(SceneObject& root) {
+    structureChanged();
     // Flags first, for the whole subtree: an awake that looks the scene up sees every
     // object that is active, also those whose hooks have not run yet.
     visitSubtree(root, [](SceneObject& o) {
@@ -79,12 +81,14 @@ void Scene::visitSubtree(SceneObject& root, const std::function<void(SceneObject
 }
 
 void Scene::registerComponent(Component& c) {
+    structureChanged();
     m_allComponents.push_back(&c);
     if (c.type().ticks()) m_ticking.push_back(&c);
 }
 
 void Scene::activateComponent(Component& c) {
     if (c.m_destroyPending) return;
+    m_startsDue = true;
     if (!c.m_awoken) {
         c.m_awoken = true;
         m_unstarted.push_back(&c);
@@ -102,6 +106,7 @@ void Scene::deactivateComponent(Component& c) {
 void Scene::setActiveInHierarchy(SceneObject& o, bool active) {
     if (o.m_activeInHierarchy == active) return;
     o.m_activeInHierarchy = active;
+    structureChanged();
     // Components may add components or change the hierarchy from their hooks: index loops.
     for (size_t i = 0; i < o.m_components.size(); ++i) {
         Component& c = *o.m_components[i];
@@ -118,6 +123,7 @@ void Scene::setActiveInHierarchy(SceneObject& o, bool active) {
 
 void Scene::destroy(SceneObject& object) {
     if (object.m_destroyPending) return;
+    structureChanged();
     visitSubtree(object, [this](SceneObject& o) {
         o.m_destroyPending = true;
         for (auto& c : o.m_components) c->m_destroyPending = true;
@@ -127,6 +133,7 @@ void Scene::destroy(SceneObject& object) {
 
 void Scene::destroy(Component& component) {
     if (component.m_destroyPending) return;
+    structureChanged();
     component.m_destroyPending = true;
     m_pendingComponents.push_back(&component);
 }
@@ -141,15 +148,18 @@ void Scene::endObject(SceneObject& o) {
         m_routines.stopAll(*c);  // onDestroy may not start routines that outlive it
     }
     o.m_activeInHierarchy = false;
+    structureChanged();
 }
 
 void Scene::removeFromLists(Component& c) {
+    structureChanged();
     std::erase(m_allComponents, &c);
     std::erase(m_ticking, &c);
     std::erase(m_unstarted, &c);
 }
 
 void Scene::eraseObject(SceneObject& o) {
+    structureChanged();
     // Children first, so no transform points at a freed parent.
     while (!o.transform().children().empty()) eraseObject(o.transform().children().back()->sceneObject());
     for (auto& c : o.m_components) removeFromLists(*c);
@@ -194,6 +204,7 @@ void Scene::flushDestroys() {
 }
 
 void Scene::destroyAll() {
+    structureChanged();
     for (auto& s : m_services) s->onSceneEnding();
     m_routines.stopEverything();
     for (size_t i = 0; i < m_roots.size(); ++i) {
@@ -275,6 +286,9 @@ void Scene::runFixedStep(float dt) {
 }
 
 void Scene::runStarts() {
+    // Nothing woke or came on since the last pass: every component left waiting still waits.
+    if (!m_startsDue) return;
+    m_startsDue = false;
     // A start may enable others or add components: index loop over a list that may grow.
     for (size_t i = 0; i < m_unstarted.size(); ++i) {
         Component* c = m_unstarted[i];

@@ -145,6 +145,10 @@ public:
     static void reportFailure(const Component& c, const char* hook, const char* what);
 
     size_t componentCount() const { return m_allComponents.size(); }
+    // Changes whenever what findAll and findFirst could find may have changed: an object or
+    // a component came or is going, an object's activity or its place among its siblings
+    // changed. A list gathered at one version holds at that version.
+    uint64_t structureVersion() const { return m_structureVersion; }
 
 private:
     friend class SceneObject;
@@ -170,6 +174,11 @@ private:
     std::vector<Component*> m_allComponents;
     std::vector<Component*> m_ticking;     // types that override update, in creation order
     std::vector<Component*> m_unstarted;   // awake but start not yet called
+    // Something may have become ready to start since the last runStarts: a component woke,
+    // was enabled or its object became active. While it stays false the pass is skipped.
+    bool m_startsDue = false;
+    uint64_t m_structureVersion = 1;
+    void structureChanged() { ++m_structureVersion; }
     std::vector<SceneObject*> m_pendingObjects;
     std::vector<Component*> m_pendingComponents;
     std::vector<std::unique_ptr<SceneService>> m_services;

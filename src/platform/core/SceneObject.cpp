@@ -56,6 +56,7 @@ Component* SceneObject::addComponent(const ComponentType& type) {
     c->m_object = this;
     for (const FieldInfo& f : type.fields()) f.codec->name(f.address(c.get()), f.name.c_str());
     Component* raw = c.get();
+    m_physicsHooks |= raw->type().physicsHooks();
     m_components.push_back(std::move(c));
     m_scene->registerComponent(*raw);
     if (m_live && m_activeInHierarchy) m_scene->activateComponent(*raw);
@@ -72,7 +73,10 @@ bool SceneObject::isPendingDestroy(const Component& c) { return c.m_destroyPendi
 
 std::vector<Transform*>& SceneObject::rootSiblings() { return m_scene->m_roots; }
 
+void SceneObject::orderChanged() { m_scene->structureChanged(); }
+
 void SceneObject::onParentChanged(bool wasRoot) {
+    m_scene->structureChanged();
     auto& roots = m_scene->m_roots;
     if (wasRoot) std::erase(roots, &m_transform);
     if (!m_transform.parent()) roots.push_back(&m_transform);

@@ -53,6 +53,9 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+    // The physics report hooks (ComponentType::physicsHooks bits) of every component ever
+    // added here: an object without a bit has nothing that hears that report.
+    unsigned physicsHooks() const { return m_physicsHooks; }
     Component* getComponent(const ComponentType& type) const;
     template <class T>
     T* getComponent() const {
@@ -92,11 +95,13 @@ private:
     static bool isPendingDestroy(const Component& c);
     std::vector<Transform*>& rootSiblings();
     void onParentChanged(bool wasRoot);
+    void orderChanged();
 
     Scene* m_scene;
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;
+    unsigned m_physicsHooks = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;  // becomes true when the object comes to life
     bool m_live = false;               // hooks run only once the object has been brought to life

@@ -188,6 +188,7 @@ void Transform::setSiblingIndex(int index) {
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    m_owner->orderChanged();
 }
 
 void Transform::setAsLastSibling() {

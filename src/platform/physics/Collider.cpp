@@ -50,7 +50,9 @@ Collider::~Collider() {
 }
 
 void Collider::transformChanged() {
-    if (m_body && m_body->inWorld && m_body->world) m_body->world->poseChanged(*m_body);
+    if (!m_body) return;
+    m_body->transformTouched = true;
+    if (m_body->inWorld && m_body->world) m_body->world->poseChanged(*m_body);
 }
 
 bool Collider::isInWorld() const { return m_body && m_body->inWorld; }

@@ -27,7 +27,21 @@ inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 struct ColliderBody {
     explicit ColliderBody(Collider& c) : owner(&c) {}
 
+    // First, together, what every step reads of every body, still ones included.
     Collider* owner;
+    Rigidbody* rigidbody = nullptr;  // the Rigidbody it carries, if any
+    uint64_t transformVersion = 0;   // of the object's transform when the pose was last taken
+    // What the shape was last checked against besides the transform: center and fields.
+    ShapeFields fields;
+    Vec3 fieldsCenter{0.0f};
+    bool fieldsKnown = false;
+    // The transform changed since the last step looked at this body (the collider hears of
+    // every change as a follower): until it does, pose and shape need no second look.
+    bool transformTouched = true;
+    bool inWorld = false;  // in the Bullet world (else waiting for a usable shape)
+    bool trigger = false;  // as built (the field may change until the next step)
+    bool mover = false;    // has moved since it entered the world, or carries a Rigidbody
+
     PhysicsWorld* world = nullptr;  // set while the body is in a world
     uint32_t serial = 0;            // order of entry into the world; keys report pairs
 
@@ -35,15 +49,8 @@ struct ColliderBody {
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<MeshShapeData> meshData;      // the triangles a mesh shape points into
     std::unique_ptr<btCollisionObject> object;    // a btRigidBody when it carries a Rigidbody
-    Rigidbody* rigidbody = nullptr;               // the Rigidbody it carries, if any
     uint32_t group = 0;  // colliders of one Rigidbody's hierarchy share a group and never collide
 
-    uint64_t transformVersion = 0;  // of the object's transform when the pose was last taken
-    // What the shape was last checked against: the transform's version, center and fields.
-    uint64_t fieldsVersion = 0;
-    Vec3 fieldsCenter{0.0f};
-    ShapeFields fields;
-    bool fieldsKnown = false;
     uint64_t changedStep = 0;       // the step in which pose or shape last changed
     Vec3 stepPosition{0.0f};        // world centre at the last fixed step
     Vec3 velocity{0.0f};            // of a collider moved by its transform, per fixed step
@@ -58,15 +65,19 @@ struct ColliderBody {
 
     // A trigger volume's still neighbours: the colliders that have never moved whose boxes
     // met its box when it was last where it is, as of the world's still generation.
-    std::vector<ColliderBody*> stillNear;
+    // Each with its pair key and the step it last changed in: neither changes while the
+    // still generation stands (a still collider that changes leaves it).
+    struct StillNeighbour {
+        ColliderBody* body;
+        uint64_t key;
+        uint64_t changedStep;
+    };
+    std::vector<StillNeighbour> stillNear;
     Vec3 stillNearMin{0.0f}, stillNearMax{0.0f};
     uint64_t stillNearGeneration = 0;
 
-    bool inWorld = false;      // in the Bullet world (else waiting for a usable shape)
-    bool trigger = false;      // as built (the field may change until the next step)
     bool movedThisStep = false;
     bool poseQueued = false;   // in the world's list of poses to bring up to date before a query
-    bool mover = false;        // has moved since it entered the world, or carries a Rigidbody
     bool listedMover = false;  // in the world's list of movers
     bool warnedShape = false;  // one log line per bad state, not one per step
     bool warnedPose = false;

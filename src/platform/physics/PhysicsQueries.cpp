@@ -286,7 +286,9 @@ bool PhysicsWorld::refreshShape(ColliderBody& self) {
         addToBullet(self);
     }
     self.changedStep = m_step;
+    if (!self.mover) stillChanged();  // the trigger volumes' lists hold its changed step
     self.transformVersion = 0;
+    self.transformTouched = true;
     poseChanged(self);
     return true;
 }

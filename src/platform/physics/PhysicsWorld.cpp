@@ -312,6 +312,7 @@ void PhysicsWorld::insert(ColliderBody& b) {
     b.serial = m_nextSerial++;
     b.inWorld = true;
     b.fieldsKnown = false;
+    b.transformTouched = true;
     b.changedStep = m_step;
     m_bodies.push_back(&b);
     if (b.trigger) m_triggers.push_back(&b);
@@ -484,6 +485,7 @@ bool PhysicsWorld::syncFields(ColliderBody& b) {
             m_world->updateSingleAabb(b.object.get());
         }
         b.transformVersion = 0;  // the offset may have changed
+        b.transformTouched = true;
         poseChanged(b);
         b.changedStep = m_step;
         stillChanged();
@@ -502,9 +504,9 @@ bool PhysicsWorld::syncFields(ColliderBody& b) {
 // True when nothing the shape is made from changed since it was last checked, for the
 // colliders that never moved (a moving one's transform changes anyway) and carry no body.
 bool PhysicsWorld::fieldsUnchanged(const ColliderBody& b) const {
-    if (!b.fieldsKnown || b.mover || b.rigidbody) return false;
+    if (!b.fieldsKnown || b.mover || b.rigidbody || b.transformTouched) return false;
     const Collider& c = *b.owner;
-    if (c.transform().version() != b.fieldsVersion || c.isTrigger != b.trigger || !sameBits(c.center, b.fieldsCenter))
+    if (c.isTrigger != b.trigger || !sameBits(c.center, b.fieldsCenter))
         return false;
     const ShapeFields now = c.shapeFields();
     for (int i = 0; i < 4; ++i)
@@ -514,7 +516,6 @@ bool PhysicsWorld::fieldsUnchanged(const ColliderBody& b) const {
 
 void PhysicsWorld::noteFields(ColliderBody& b) {
     const Collider& c = *b.owner;
-    b.fieldsVersion = c.transform().version();
     b.fieldsCenter = c.center;
     b.fields = c.shapeFields();
     b.fieldsKnown = true;
@@ -588,7 +589,18 @@ void PhysicsWorld::syncAll(bool fixed, float dt) {
     m_poseQueue.clear();
     // Reports from field edits may add or remove colliders: walk a copy.
     m_syncList.assign(m_bodies.begin(), m_bodies.end());
-    for (ColliderBody* b : m_syncList) {
+    // Most bodies are still and cost only the reading of body and collider: fetched ahead,
+    // the body some places on, its collider nearer.
+    constexpr size_t kBodyAhead = 8, kColliderAhead = 4;
+    const size_t count = m_syncList.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kBodyAhead < count) __builtin_prefetch(m_syncList[i + kBodyAhead]);
+        if (i + kColliderAhead < count) {
+            const char* collider = reinterpret_cast<const char*>(m_syncList[i + kColliderAhead]->owner);
+            __builtin_prefetch(collider);
+            __builtin_prefetch(collider + 64);  // the fields of the shape's own type
+        }
+        ColliderBody* b = m_syncList[i];
         if (!b->inWorld) continue;
         if (fixed && !fieldsUnchanged(*b)) {
             if (!syncFields(*b)) {
@@ -598,7 +610,9 @@ void PhysicsWorld::syncAll(bool fixed, float dt) {
             noteFields(*b);
         }
         // A collider that never moved and whose transform is as it was has nothing to take.
-        if (b->mover || b->owner->transform().version() != b->transformVersion) syncPose(*b, fixed, dt);
+        if (b->mover || (b->transformTouched && b->owner->transform().version() != b->transformVersion))
+            syncPose(*b, fixed, dt);
+        if (fixed) b->transformTouched = false;
         if (fixed && b->mover) keepMoving(*b);
     }
 }
@@ -763,26 +777,38 @@ void PhysicsWorld::gatherContacts() {
     std::swap(m_contactKeys, m_contactKeysNext);
 }
 
-// The broadphase boxes that meet a trigger volume's box, as a search of the whole tree
-// would find them: the still colliders from the volume's own list, searched again only
-// when the volume or a still collider changed, and the movers one by one.
-void PhysicsWorld::collectTriggerCandidates(ColliderBody& t, Vec3 aabbMin, Vec3 aabbMax) {
-    if (t.stillNearGeneration != m_stillGeneration || !sameBits(t.stillNearMin, aabbMin) || !sameBits(t.stillNearMax, aabbMax)) {
-        collectCandidates(aabbMin, aabbMax);
-        t.stillNear.clear();
-        for (const btCollisionObject* candidate : m_candidates)
-            if (ColliderBody* o = ColliderBody::of(candidate); o && !o->mover) t.stillNear.push_back(o);
-        t.stillNearGeneration = m_stillGeneration;
-        t.stillNearMin = aabbMin;
-        t.stillNearMax = aabbMax;
+// A collider that may touch a trigger volume: the other side of a pair.
+bool PhysicsWorld::pairsWith(const ColliderBody& trigger, const ColliderBody* o) {
+    return o && o != &trigger && !o->trigger && o->inWorld && &o->owner->sceneObject() != &trigger.owner->sceneObject();
+}
+
+// The still colliders whose broadphase boxes meet a trigger volume's box, as a search of the
+// whole tree would find them, kept in the volume's own list: searched again only when the
+// volume or a still collider changed.
+void PhysicsWorld::refreshStillNear(ColliderBody& t, Vec3 aabbMin, Vec3 aabbMax) {
+    if (t.stillNearGeneration == m_stillGeneration && sameBits(t.stillNearMin, aabbMin) && sameBits(t.stillNearMax, aabbMax))
+        return;
+    collectCandidates(aabbMin, aabbMax);
+    t.stillNear.clear();
+    for (const btCollisionObject* candidate : m_candidates)
+        if (ColliderBody* o = ColliderBody::of(candidate); o && !o->mover && pairsWith(t, o))
+            t.stillNear.push_back({o, pairKey(t.serial, o->serial), o->changedStep});
+    t.stillNearGeneration = m_stillGeneration;
+    t.stillNearMin = aabbMin;
+    t.stillNearMax = aabbMax;
+}
+
+void PhysicsWorld::notePair(ColliderBody& t, ColliderBody& o, uint64_t key, uint64_t otherChanged) {
+    auto old = std::lower_bound(m_pairs.begin(), m_pairs.end(), key, [](const TriggerPair& p, uint64_t k) { return p.key < k; });
+    TriggerPair next{key, &t, &o, m_step, false};
+    // Neither moved nor changed since the last exact test: its answer stands.
+    if (old != m_pairs.end() && old->key == key && std::max(t.changedStep, otherChanged) < old->testedStep) {
+        next.touching = old->touching;
+        next.testedStep = old->testedStep;
+    } else {
+        next.touching = penetration(*t.object, *o.object) < 0;
     }
-    m_candidates.clear();
-    for (const ColliderBody* o : t.stillNear) m_candidates.push_back(o->object.get());
-    const btDbvtVolume volume = btDbvtVolume::FromMM(toBt(aabbMin), toBt(aabbMax));
-    for (const ColliderBody* o : m_movers) {
-        const auto* proxy = static_cast<const btDbvtProxy*>(o->object->getBroadphaseHandle());
-        if (proxy && proxy->leaf && Intersect(volume, proxy->leaf->volume)) m_candidates.push_back(o->object.get());
-    }
+    m_pairsNext.push_back(next);
 }
 
 void PhysicsWorld::gatherTriggers() {
@@ -790,22 +816,14 @@ void PhysicsWorld::gatherTriggers() {
     for (ColliderBody* t : m_triggers) {
         btVector3 lo, hi;
         t->object->getCollisionShape()->getAabb(t->object->getWorldTransform(), lo, hi);
-        collectTriggerCandidates(*t, toVec(lo), toVec(hi));
-        for (const btCollisionObject* candidate : m_candidates) {
-            ColliderBody* o = ColliderBody::of(candidate);
-            if (!o || o == t || o->trigger || !o->inWorld || &o->owner->sceneObject() == &t->owner->sceneObject()) continue;
-            const uint64_t key = pairKey(t->serial, o->serial);
-            auto old = std::lower_bound(m_pairs.begin(), m_pairs.end(), key,
-                                        [](const TriggerPair& p, uint64_t k) { return p.key < k; });
-            TriggerPair next{key, t, o, m_step, false};
-            // Neither moved nor changed since the last exact test: its answer stands.
-            if (old != m_pairs.end() && old->key == key && std::max(t->changedStep, o->changedStep) < old->testedStep) {
-                next.touching = old->touching;
-                next.testedStep = old->testedStep;
-            } else {
-                next.touching = penetration(*t->object, *o->object) < 0;
-            }
-            m_pairsNext.push_back(next);
+        refreshStillNear(*t, toVec(lo), toVec(hi));
+        for (const ColliderBody::StillNeighbour& n : t->stillNear) notePair(*t, *n.body, n.key, n.changedStep);
+        // The movers one by one, against their boxes in the broadphase.
+        const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+        for (ColliderBody* o : m_movers) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(o->object->getBroadphaseHandle());
+            if (proxy && proxy->leaf && Intersect(volume, proxy->leaf->volume) && pairsWith(*t, o))
+                notePair(*t, *o, pairKey(t->serial, o->serial), o->changedStep);
         }
     }
     std::sort(m_pairsNext.begin(), m_pairsNext.end(), [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; });
@@ -837,11 +855,12 @@ bool PhysicsWorld::pairTouching(uint64_t key) const {
 
 template <class F>
 void PhysicsWorld::deliver(SceneObject& object, const char* hook, unsigned hookBit, F&& call) {
+    // Most objects in a volume (walls, floors, furniture) have nothing that hears it.
+    if (!(object.physicsHooks() & hookBit)) return;
     if (!object.activeInHierarchy() || object.isPendingDestroy()) return;
     const auto& components = object.components();
     for (size_t i = 0; i < components.size(); ++i) {
         Component& c = *components[i];
-        // Most objects in a volume (walls, floors, furniture) have nothing that hears it.
         if (!c.isAwake() || !(c.type().physicsHooks() & hookBit)) continue;
         Scene::guarded(c, hook, [&] { call(c); });
         // A report that deactivates its own object ends its reports.

@@ -161,7 +161,9 @@ private:
     void poseChanged(ColliderBody& b);
     void markMover(ColliderBody& b);
     void stillChanged() { ++m_stillGeneration; }
-    void collectTriggerCandidates(ColliderBody& trigger, Vec3 aabbMin, Vec3 aabbMax);
+    static bool pairsWith(const ColliderBody& trigger, const ColliderBody* other);
+    void refreshStillNear(ColliderBody& trigger, Vec3 aabbMin, Vec3 aabbMax);
+    void notePair(ColliderBody& trigger, ColliderBody& other, uint64_t key, uint64_t otherChanged);
     void unqueuePose(ColliderBody& b);
     void writeBack();
     bool worldPose(ColliderBody& b, const ColliderShape& s, Vec3& position, Quat& rotation);

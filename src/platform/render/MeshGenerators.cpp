@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -448,38 +449,114 @@ void extrude(Mesh& out, std::span<const Vec2> outline, std::span<const Vec3> pat
     loft(out, outline, sections, up, caps);
 }
 
+namespace {
+
+// An open-addressing table from 64-bit keys to a value, sized once for at most `count` keys.
+class KeyTable {
+public:
+    explicit KeyTable(size_t count) {
+        size_t capacity = 16;
+        while (capacity < count * 2) capacity *= 2;
+        m_keys.resize(capacity);
+        m_values.assign(capacity, -1);
+        m_mask = capacity - 1;
+    }
+    // The slot of the key: its value is -1 when the key is not in the table yet.
+    int& slot(uint64_t key) {
+        size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & m_mask;
+        while (m_values[i] >= 0 && m_keys[i] != key) i = (i + 1) & m_mask;
+        m_keys[i] = key;
+        return m_values[i];
+    }
+    int find(uint64_t key) const {
+        size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & m_mask;
+        while (m_values[i] >= 0) {
+            if (m_keys[i] == key) return m_values[i];
+            i = (i + 1) & m_mask;
+        }
+        return -1;
+    }
+
+private:
+    std::vector<uint64_t> m_keys;
+    std::vector<int> m_values;
+    size_t m_mask = 0;
+};
+
+uint32_t bitsOf(float v) { return std::bit_cast<uint32_t>(v == 0.0f ? 0.0f : v); }  // -0 and 0 alike
+
+}  // namespace
+
 int weldPositions(const Mesh& mesh, std::vector<int>& idOfVertex, float epsilon) {
     // Snap to a grid of the tolerance, then compare with the neighbouring cells' points too,
-    // so two points a hair apart across a cell border still meet.
+    // so two points a hair apart across a cell border still meet. Each cell lists its ids in
+    // the order they were made (first, last and a link from each id to the next).
     const float cell = std::max(epsilon, 1e-9f) * 2.0f;
-    auto key = [&](int x, int y, int z) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(x) & 0x1FFFFF) << 42) |
-               (static_cast<uint64_t>(static_cast<uint32_t>(y) & 0x1FFFFF) << 21) |
-               (static_cast<uint64_t>(static_cast<uint32_t>(z) & 0x1FFFFF));
+    auto key = [&](int64_t x, int64_t y, int64_t z) {
+        return (static_cast<uint64_t>(x & 0x1FFFFF) << 42) | (static_cast<uint64_t>(y & 0x1FFFFF) << 21) |
+               static_cast<uint64_t>(z & 0x1FFFFF);
     };
-    std::unordered_map<uint64_t, std::vector<int>> grid;
+    // Far out the cells wrap round in the key; the distance test keeps them apart.
+    auto cellOf = [&](float v) { return static_cast<int64_t>(std::clamp(std::floor(v / cell), -1e15f, 1e15f)); };
+    const size_t count = mesh.positions.size();
+    KeyTable cellFirst(count);
+    std::vector<int> cellLast, nextInCell;
     std::vector<Vec3> idPosition;
-    idOfVertex.assign(mesh.positions.size(), -1);
-    for (size_t v = 0; v < mesh.positions.size(); ++v) {
+    // Ids are more than `epsilon` apart, so a point that equals an id's position exactly has
+    // that id as its only match: most vertices of a mesh (its seams) are found here at once.
+    // Halves of the position's bits, mixed: a match is confirmed against the position itself.
+    const bool exactShortcut = epsilon >= 0;
+    KeyTable exact(exactShortcut ? count : 0);
+    auto exactKey = [](Vec3 p) {
+        return (static_cast<uint64_t>(bitsOf(p.x)) << 32 | bitsOf(p.y)) ^ (static_cast<uint64_t>(bitsOf(p.z)) * 0xC2B2AE3D27D4EB4Full);
+    };
+    idOfVertex.assign(count, -1);
+    for (size_t v = 0; v < count; ++v) {
         const Vec3 p = mesh.positions[v];
-        const int cx = static_cast<int>(std::floor(p.x / cell)), cy = static_cast<int>(std::floor(p.y / cell)),
-                  cz = static_cast<int>(std::floor(p.z / cell));
+        const bool finitePoint = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
         int found = -1;
-        for (int dx = -1; dx <= 1 && found < 0; ++dx)
-            for (int dy = -1; dy <= 1 && found < 0; ++dy)
-                for (int dz = -1; dz <= 1 && found < 0; ++dz) {
-                    auto it = grid.find(key(cx + dx, cy + dy, cz + dz));
-                    if (it == grid.end()) continue;
-                    for (int id : it->second)
+        if (!finitePoint) {
+            // Nothing is within any distance of a point that is not finite: an id of its own.
+            idOfVertex[v] = static_cast<int>(idPosition.size());
+            idPosition.push_back(p);
+            nextInCell.push_back(-1);
+            cellLast.push_back(-1);
+            continue;
+        }
+        if (exactShortcut) {
+            // Positions that share a key keep the first one's id here; the others are found
+            // by the search below.
+            const int id = exact.find(exactKey(p));
+            if (id >= 0 && idPosition[static_cast<size_t>(id)] == p) found = id;
+        }
+        const int64_t cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
+        for (int64_t dx = -1; dx <= 1 && found < 0; ++dx)
+            for (int64_t dy = -1; dy <= 1 && found < 0; ++dy)
+                for (int64_t dz = -1; dz <= 1 && found < 0; ++dz)
+                    for (int id = cellFirst.find(key(cx + dx, cy + dy, cz + dz)); id >= 0;
+                         id = nextInCell[static_cast<size_t>(id)])
                         if (glm::length(idPosition[static_cast<size_t>(id)] - p) <= epsilon) {
                             found = id;
                             break;
                         }
-                }
         if (found < 0) {
             found = static_cast<int>(idPosition.size());
             idPosition.push_back(p);
-            grid[key(cx, cy, cz)].push_back(found);
+            nextInCell.push_back(-1);
+            cellLast.push_back(-1);
+            int& first = cellFirst.slot(key(cx, cy, cz));
+            if (first < 0) {
+                first = found;
+            } else {
+                // The cell's last id is kept at its first id's entry.
+                int& last = cellLast[static_cast<size_t>(first)];
+                nextInCell[static_cast<size_t>(last < 0 ? first : last)] = found;
+                last = found;
+            }
+            if (exactShortcut) {
+                int& e = exact.slot(exactKey(p));
+                if (e < 0) e = found;
+            }
         }
         idOfVertex[v] = found;
     }
@@ -506,13 +583,18 @@ void smoothNormals(Mesh& mesh, float creaseDegrees) {
             if (lu > 0 && lw > 0) cornerAngle[t * 3 + k] = std::acos(std::clamp(glm::dot(u, w) / (lu * lw), -1.0f, 1.0f));
         }
     }
-    // The corners round each position, and each vertex's own faces' direction.
-    std::vector<std::vector<uint32_t>> around(static_cast<size_t>(ids));
+    // The corners round each position in corner order, in one array (those of position i
+    // from first[i] to first[i + 1]), and each vertex's own faces' direction.
+    std::vector<uint32_t> first(static_cast<size_t>(ids) + 1, 0);
+    for (size_t c = 0; c < triangles * 3; ++c) ++first[static_cast<size_t>(pid[mesh.indices[c]]) + 1];
+    for (size_t i = 0; i < static_cast<size_t>(ids); ++i) first[i + 1] += first[i];
+    std::vector<uint32_t> around(triangles * 3);
+    std::vector<uint32_t> filled(first.begin(), first.end() - 1);
     std::vector<Vec3> own(vertices, Vec3(0.0f));
     for (size_t t = 0; t < triangles; ++t)
         for (int k = 0; k < 3; ++k) {
             const uint32_t v = mesh.indices[t * 3 + k];
-            around[static_cast<size_t>(pid[v])].push_back(static_cast<uint32_t>(t * 3 + k));
+            around[filled[static_cast<size_t>(pid[v])]++] = static_cast<uint32_t>(t * 3 + k);
             own[v] += face[t] * cornerAngle[t * 3 + k];
         }
     const float cosCrease = std::cos(glm::radians(std::clamp(creaseDegrees, 0.0f, 180.0f)));
@@ -521,7 +603,9 @@ void smoothNormals(Mesh& mesh, float creaseDegrees) {
         if (glm::dot(own[v], own[v]) < 1e-24f) continue;
         const Vec3 mine = glm::normalize(own[v]);
         Vec3 sum(0.0f);
-        for (uint32_t corner : around[static_cast<size_t>(pid[v])]) {
+        const size_t id = static_cast<size_t>(pid[v]);
+        for (uint32_t i = first[id]; i < first[id + 1]; ++i) {
+            const uint32_t corner = around[i];
             const Vec3 f = face[corner / 3];
             if (glm::dot(f, mine) >= cosCrease - 1e-4f) sum += f * cornerAngle[corner];
         }

@@ -1,6 +1,7 @@
 #include "platform/scene/Document.h"
 
 #include "platform/core/Utf8.h"
+#include "platform/scene/DocumentCache.h"
 
 #include <fmt/format.h>
 #include <yaml-cpp/eventhandler.h>
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace gloam {
@@ -17,6 +19,11 @@ namespace {
 
 constexpr size_t kMaxDepth = 64;
 constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
+// Smaller texts parse about as fast as a cache file is read.
+constexpr size_t kSmallestCached = 8 * 1024;
+
+std::mutex g_cacheDirLock;
+std::string g_cacheDir;
 
 DocMark toMark(const YAML::Mark& m) { return {m.line + 1, m.column + 1}; }
 
@@ -206,7 +213,31 @@ std::string DocError::text() const {
            (warning ? "warning: " : "") + message;
 }
 
+void setDocumentCacheDir(std::string dir) {
+    std::lock_guard lock(g_cacheDirLock);
+    g_cacheDir = std::move(dir);
+}
+
+std::string documentCacheDir() {
+    std::lock_guard lock(g_cacheDirLock);
+    return g_cacheDir;
+}
+
 ParsedDocument parseDocument(std::string_view text, const std::string& fileName) {
+    const std::string cacheDir = text.size() >= kSmallestCached ? documentCacheDir() : std::string();
+    if (cacheDir.empty()) return parseText(text, fileName);
+    // Only documents that parsed without a fault are kept, so a kept one stands for its text.
+    const uint64_t key = documentCacheKey(text);
+    const std::string path = documentCachePath(cacheDir, fileName, key);
+    ParsedDocument result;
+    result.root = readDocumentCache(path, key);
+    if (result.root) return result;
+    result = parseText(text, fileName);
+    if (result.root && result.errors.empty()) writeDocumentCache(path, key, *result.root);
+    return result;
+}
+
+ParsedDocument parseText(std::string_view text, const std::string& fileName) {
     ParsedDocument result;
     if (text.find('\0') != std::string_view::npos) {
         result.errors.push_back({fileName, {1, 1}, "the file contains a NUL byte; it is not a text file"});

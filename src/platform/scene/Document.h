@@ -82,8 +82,14 @@ struct ParsedDocument {
     std::vector<DocError> errors;
 };
 
-// Parses YAML text; never throws. An empty document gives a Null root.
+// Parses YAML text; never throws. An empty document gives a Null root. With a cache folder
+// set, a text parsed before without a fault is read back from there (DocumentCache.h).
 ParsedDocument parseDocument(std::string_view text, const std::string& fileName);
+// Parses the text itself, never from the cache.
+ParsedDocument parseText(std::string_view text, const std::string& fileName);
+// The folder that parsed documents are kept under; empty (the default): none are kept.
+void setDocumentCacheDir(std::string dir);
+std::string documentCacheDir();
 ParsedDocument parseDocumentFile(const std::string& path);
 
 }  // namespace gloam
