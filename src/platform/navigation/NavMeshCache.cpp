@@ -1,5 +1,6 @@
 #include "platform/navigation/NavMeshCache.h"
 
+#include "platform/core/CacheFile.h"
 #include "platform/core/Log.h"
 
 #include <DetourAlloc.h>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 #include <vector>
 
 namespace gloam {
@@ -254,35 +254,7 @@ bool writeNavMeshCache(const std::string& path, uint64_t key, const dtNavMesh& m
         return false;
     }
     w.put(fnv1a(w.bytes.data(), w.bytes.size()));
-
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    const fs::path temporary = target.string() + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::streamsize>(w.bytes.size()))) {
-            log::warn("navigation", "the navigation cache {} cannot be written", path);
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        log::warn("navigation", "the navigation cache {} cannot be written: {}", path, ec.message());
-        fs::remove(temporary, ec);
-        return false;
-    }
-    // The scene's older meshes, baked from geometry it no longer has.
-    const std::string stem = target.filename().string();
-    const std::string prefix = stem.substr(0, stem.size() - std::strlen("0123456789abcdef.nav"));
-    for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path(), ec)) {
-        const std::string name = e.path().filename().string();
-        if (name != stem && name.size() == stem.size() && name.rfind(prefix, 0) == 0 && e.path().extension() == ".nav")
-            fs::remove(e.path(), ec);
-    }
-    return true;
+    return replaceCacheFile(path, w.bytes, "navigation", "navigation cache");
 }
 
 }  // namespace gloam

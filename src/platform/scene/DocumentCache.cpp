@@ -1,13 +1,12 @@
 #include "platform/scene/DocumentCache.h"
 
+#include "platform/core/CacheFile.h"
 #include "platform/core/Log.h"
 
-#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <vector>
 
 namespace gloam {
@@ -179,37 +178,7 @@ bool writeDocumentCache(const std::string& path, uint64_t key, const DocNode& ro
     w.put(key);
     w.putNode(root);
     w.put(fnv1a(w.bytes.data(), w.bytes.size()));
-
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    // Unique per process and per write: two loads may write at once.
-    static std::atomic<unsigned> s_writes{0};
-    const fs::path temporary = target.string() + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(s_writes++);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::streamsize>(w.bytes.size()))) {
-            log::warn("scene", "the document cache {} cannot be written", path);
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        log::warn("scene", "the document cache {} cannot be written: {}", path, ec.message());
-        fs::remove(temporary, ec);
-        return false;
-    }
-    // The file's older documents, made from text it no longer has.
-    const std::string stem = target.filename().string();
-    const std::string prefix = stem.substr(0, stem.size() - std::strlen("0123456789abcdef.doc"));
-    for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path(), ec)) {
-        const std::string name = e.path().filename().string();
-        if (name != stem && name.size() == stem.size() && name.rfind(prefix, 0) == 0 && e.path().extension() == ".doc")
-            fs::remove(e.path(), ec);
-    }
-    return true;
+    return replaceCacheFile(path, w.bytes, "scene", "document cache");
 }
 
 }  // namespace gloam
