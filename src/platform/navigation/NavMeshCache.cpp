@@ -9,27 +9,20 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
 namespace gloam {
 namespace {
 
-constexpr char kMagic[4] = {'G', 'N', 'A', 'V'};
-// Raised whenever the file layout or the bake's output changes for the same input.
-constexpr uint32_t kFormat = 1;
-constexpr uintmax_t kLargestFile = 256u << 20;
+const CacheFormat kNavMeshes{{'G', 'N', 'A', 'V'},
+                             // Raised whenever the file layout or the bake's output changes for the same input.
+                             1,
+                             256u << 20,
+                             "navigation cache",
+                             "navigation mesh",
+                             "it was baked from other geometry"};
 constexpr int kLargestTileCount = 1 << 16;
-
-uint64_t fnv1a(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 template <class T>
 uint64_t hashValue(uint64_t h, const T& value) {
@@ -41,44 +34,6 @@ uint64_t hashArray(uint64_t h, const std::vector<T>& values) {
     h = hashValue(h, static_cast<uint64_t>(values.size()));
     return values.empty() ? h : fnv1a(values.data(), values.size() * sizeof(T), h);
 }
-
-class Writer {
-public:
-    template <class T>
-    void put(const T& value) {
-        putBytes(&value, sizeof value);
-    }
-    void putBytes(const void* data, size_t size) {
-        const size_t at = bytes.size();
-        bytes.resize(at + size);
-        if (size > 0) std::memcpy(bytes.data() + at, data, size);
-    }
-    std::vector<uint8_t> bytes;
-};
-
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    template <class T>
-    bool get(T& value) {
-        if (m_size - m_at < sizeof value) return false;
-        std::memcpy(&value, m_data + m_at, sizeof value);
-        m_at += sizeof value;
-        return true;
-    }
-    const uint8_t* take(size_t size) {
-        if (m_size - m_at < size) return nullptr;
-        const uint8_t* p = m_data + m_at;
-        m_at += size;
-        return p;
-    }
-    bool atEnd() const { return m_at == m_size; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
 
 // The checks Detour itself leaves to the caller: the tile's parts fill exactly the data
 // it came with, and every polygon names vertices and detail triangles that exist.
@@ -116,23 +71,16 @@ const char* tileProblem(const uint8_t* data, size_t size) {
     return nullptr;
 }
 
-NavCacheRead refuse(const std::string& path, const char* why) {
+NavCacheRead refuse(const std::string& path, std::string_view why) {
     log::warn("navigation", "the navigation cache {} is not used: {}; the mesh is baked again", path, why);
     return NavCacheRead::Refused;
-}
-
-std::string safeName(const std::string& name) {
-    std::string out;
-    for (char c : name)
-        out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
-    return out.empty() ? std::string("scene") : out;
 }
 
 }  // namespace
 
 uint64_t navMeshCacheKey(const NavGeometry& geometry, const NavBakeSettings& s) {
-    uint64_t h = fnv1a(kMagic, sizeof kMagic);
-    h = hashValue(h, kFormat);
+    uint64_t h = fnv1a(kNavMeshes.magic, sizeof kNavMeshes.magic);
+    h = hashValue(h, kNavMeshes.version);
     // The layout of Detour's tiles is part of what the file holds.
     h = hashValue(h, DT_NAVMESH_VERSION);
     h = hashValue(h, static_cast<uint32_t>(sizeof(dtPoly)));
@@ -158,36 +106,18 @@ uint64_t navMeshCacheKey(const NavGeometry& geometry, const NavBakeSettings& s) 
 }
 
 std::string navMeshCachePath(const std::string& dataDir, const std::string& sceneName, uint64_t key) {
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(key));
-    return (std::filesystem::path(dataDir) / "navcache" / (safeName(sceneName) + "-" + hex + ".nav")).string();
+    return CacheFile::path(dataDir, "navcache", sceneName, key, "nav", "scene");
 }
 
 NavCacheRead readNavMeshCache(const std::string& path, uint64_t key, NavBakeResult& out) {
     out = {};
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return NavCacheRead::Missing;
-    const uintmax_t fileSize = std::filesystem::file_size(path, ec);
-    if (ec) return refuse(path, "it cannot be read");
-    if (fileSize > kLargestFile) return refuse(path, "it is larger than any navigation mesh");
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(fileSize));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return refuse(path, "it cannot be read");
-
-    if (bytes.size() < sizeof kMagic + sizeof(uint64_t)) return refuse(path, "it is cut short");
-    const size_t body = bytes.size() - sizeof(uint64_t);
-    uint64_t checksum = 0;
-    std::memcpy(&checksum, bytes.data() + body, sizeof checksum);
-    if (fnv1a(bytes.data(), body) != checksum) return refuse(path, "its checksum does not match (damaged or cut short)");
-
-    Reader r(bytes.data(), body);
-    char magic[4];
-    uint32_t format = 0;
-    uint64_t fileKey = 0;
-    if (!r.get(magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return refuse(path, "it is no navigation cache");
-    if (!r.get(format) || format != kFormat) return refuse(path, "it is of another format");
-    if (!r.get(fileKey) || fileKey != key) return refuse(path, "it was baked from other geometry");
+    CacheReader r;
+    std::string why;
+    switch (CacheFile::read(path, kNavMeshes, key, r, why)) {
+        case CacheFile::Read::Missing: return NavCacheRead::Missing;
+        case CacheFile::Read::Refused: return refuse(path, why);
+        case CacheFile::Read::Ok: break;
+    }
     dtNavMeshParams params{};
     int32_t polygons = 0, tiles = 0;
     if (!r.get(params.orig) || !r.get(params.tileWidth) || !r.get(params.tileHeight) || !r.get(params.maxTiles) ||
@@ -226,11 +156,7 @@ bool writeNavMeshCache(const std::string& path, uint64_t key, const dtNavMesh& m
     size_t tileBytes = 0;
     for (int i = 0; i < mesh.getMaxTiles(); ++i)
         if (const dtMeshTile* tile = mesh.getTile(i); tile && tile->dataSize > 0) tileBytes += static_cast<size_t>(tile->dataSize) + 4;
-    Writer w;
-    w.bytes.reserve(tileBytes + 128);
-    w.put(kMagic);
-    w.put(kFormat);
-    w.put(key);
+    CacheWriter w(kNavMeshes, key, tileBytes + 96);
     const dtNavMeshParams& params = *mesh.getParams();
     w.put(params.orig);
     w.put(params.tileWidth);
@@ -253,8 +179,7 @@ bool writeNavMeshCache(const std::string& path, uint64_t key, const dtNavMesh& m
         log::warn("navigation", "the navigation mesh has {} tiles, not {}; no cache written", written, tiles);
         return false;
     }
-    w.put(fnv1a(w.bytes.data(), w.bytes.size()));
-    return replaceCacheFile(path, w.bytes, "navigation", "navigation cache");
+    return w.replaceFile(path, "navigation");
 }
 
 }  // namespace gloam
