@@ -44,14 +44,6 @@ PlayerGait gaitOf(const PlayerController& player) {
     return player.m_running ? PlayerGait::Running : PlayerGait::Walking;
 }
 
-float lampFalloff(float distance, float range) {
-    if (!(range > 0) || !(distance >= 0)) return 0.0f;
-    const float x = distance / range;
-    const float x2 = x * x;
-    const float window = std::clamp(1.0f - x2 * x2, 0.0f, 1.0f);
-    return window * window / (1.0f + 25.0f * x2);
-}
-
 const std::vector<Light*>& SceneLights::of(const Scene& s) {
     if (scene != &s || version != s.structureVersion()) {
         lights.clear();

@@ -48,8 +48,6 @@ struct SceneLights {
 };
 
 PlayerGait gaitOf(const PlayerController& player);
-// The light of one lamp at a distance, as drawing shades it: smooth to nothing at its range.
-float lampFalloff(float distance, float range);
 // The enabled lights of the scene that reach `at` and are not carried by `carrier`; a light
 // counts only when no collider on `blockers` lies between it and the point. `lights` is room
 // the scene's lights, kept by the caller so that a sighting neither allocates nor walks the

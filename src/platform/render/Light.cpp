@@ -23,4 +23,12 @@ GLOAM_COMPONENT_BEGIN(Light)
     t.field("castShadows", &Light::castShadows);
 GLOAM_COMPONENT_END
 
+float lampFalloff(float distance, float range) {
+    if (!(range > 0) || !(distance >= 0)) return 0.0f;
+    const float x = distance / range;
+    const float x2 = x * x;
+    const float window = std::clamp(1.0f - x2 * x2, 0.0f, 1.0f);
+    return window * window / (1.0f + 25.0f * x2);
+}
+
 }  // namespace gloam

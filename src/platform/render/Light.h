@@ -36,4 +36,8 @@ public:
     float safeSpotAngle() const;
 };
 
+// How much of a lamp's light reaches `distance` from it, as the surface shader shades it:
+// smooth to nothing at its range; 0 for a range or distance that is no length.
+float lampFalloff(float distance, float range);
+
 }  // namespace gloam

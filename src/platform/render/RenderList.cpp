@@ -15,14 +15,6 @@ constexpr int kMaxChoice = 16;
 
 float luminance(Vec3 c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
 
-// The same fall-off the surface shader applies, at `distance` from the light.
-float attenuation(float distance, float range) {
-    if (range <= 0 || distance >= range) return 0.0f;
-    const float x = distance / range;
-    const float window = std::clamp(1.0f - x * x * x * x, 0.0f, 1.0f);
-    return window * window / (1.0f + 25.0f * x * x);
-}
-
 template <class T>
 const T* componentOn(const SceneObject& o) {
     for (const auto& c : o.components())
@@ -180,7 +172,7 @@ int chooseBy(std::span<const ViewLight> lights, std::span<const int> candidates,
                 const float spans = std::asin(std::clamp(radius / distance, 0.0f, 1.0f));
                 if (angle > std::acos(std::clamp(l.cosOuter, -1.0f, 1.0f)) + spans) continue;
             }
-            score = attenuation(distanceTo(l.position), l.range) * luminance(l.color);
+            score = lampFalloff(distanceTo(l.position), l.range) * luminance(l.color);
         }
         if (!(score > 0)) continue;
         // Insert into the best-first list, dropping the weakest when it is full.
